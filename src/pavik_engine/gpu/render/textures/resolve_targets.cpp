@@ -209,8 +209,11 @@ DepthWordsPreparation g_depthWordsPreparation = nullptr;
 
 void SetDepthWordsPreparation(DepthWordsPreparation prepare) { g_depthWordsPreparation = prepare; }
 
+void PrepareDepthWords(TextureRecord& destination) {
+  if (g_depthWordsPreparation != nullptr) g_depthWordsPreparation(destination);
+}
+
 void CopyDepthWords(TextureRecord& n, TextureRecord& r) {
-  if (g_depthWordsPreparation != nullptr) g_depthWordsPreparation(r);
   if (n.depthWordsSource == r.resolveCount || r.depthWords == nullptr || n.texture == nullptr) return;
   rhi::RenderCommandList* list = Video::Get().CurrentCommandList();
   if (list == nullptr) return;

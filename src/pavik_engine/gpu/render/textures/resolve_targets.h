@@ -31,6 +31,8 @@ TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, c
 // resolve code at its first depth resolve; null: nothing to prepare.
 using DepthWordsPreparation = void (*)(TextureRecord& destination);
 void SetDepthWordsPreparation(DepthWordsPreparation prepare);
+// Runs that preparation for a destination whose words a bind samples.
+void PrepareDepthWords(TextureRecord& destination);
 // Copies the destination's depth words into the sampling record's texture
 // when they changed since the last copy.
 void CopyDepthWords(TextureRecord& sampling, TextureRecord& destination);

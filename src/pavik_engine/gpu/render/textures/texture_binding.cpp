@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/textures/resolve_targets.h"
@@ -31,6 +32,32 @@ bool SameData(const FetchConstant& a, const FetchConstant& b) {
   return a[1] == b[1] && a[2] == b[2] && DimensionBits(a) == DimensionBits(b);
 }
 
+uint32_t SwizzleBits(const FetchConstant& f) { return (f[3] >> 1) & 0xFFF; }
+
+// The identity words of a header and a device constant that describe the
+// same data: bit n set when word n differs (words 0, 3, 4 and 5; 1 and 2
+// are the data and never differ here).
+uint32_t DifferingIdentityWords(const FetchConstant& header, const FetchConstant& device) {
+  const FetchConstant a = IdentityWords(header), b = IdentityWords(device);
+  uint32_t mask = 0;
+  for (uint32_t word : {0u, 3u, 4u, 5u}) {
+    if (a[word] != b[word]) mask |= 1u << word;
+  }
+  return mask;
+}
+
+// The fetch's exponent adjust: word 3 bits 13-18, a signed 6-bit value.
+int32_t ExponentAdjust(const FetchConstant& f) { return int32_t(f[3] << 13) >> 26; }
+
+// A bind of a depth resolve's destination itself: the 32-bit float target
+// whose companion holds the packed words. The bind's own reading calls this
+// its lazy depth-words count; the statistics have no counter of that name,
+// and the one of this role is the count of binds of a depth resolve's float
+// target, which is the one counted here.
+void CountFloatTargetBind(const TextureRecord& t) {
+  if (t.depthWords != nullptr) drune::pavik_gpu::CountDepthFloatTargetBind();
+}
+
 void FillFrom(TextureBinding& b, TextureRecord& t, uint32_t swizzle, TextureBindNote* note) {
   if (note != nullptr) {
     note->record = &t;
@@ -47,12 +74,15 @@ void FillFrom(TextureBinding& b, TextureRecord& t, uint32_t swizzle, TextureBind
 
 TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, TextureBindNote* note) {
   TextureBinding b;
+  // The stacked bit makes an array of a two-dimensional fetch only; a
+  // one-dimensional fetch keeps the two-dimensional null slot.
   switch (FetchDimension(device)) {
     case TextureDimension::k3D: b.dimensionKind = 2, b.slot = 1; break;
     case TextureDimension::kCube: b.dimensionKind = 3, b.slot = 2; break;
-    default:
+    case TextureDimension::k2D:
       if (FetchStacked(device)) b.dimensionKind = 2, b.slot = 1;
       break;
+    case TextureDimension::k1D: break;
   }
   if (address == 0) return b;
   const uint8_t* header = GuestToHost(address + 28);
@@ -71,6 +101,8 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       h = device;
     } else {
       const bool deviceSwizzle = CurrentResourceTuning().deviceSwizzle;
+      drune::pavik_gpu::CountHeaderVsDevice(DifferingIdentityWords(h, device));
+      if (SwizzleBits(h) != SwizzleBits(device)) drune::pavik_gpu::CountDeviceSwizzleDiff(uint32_t(frame));
       if (h[0] != device[0] || h[3] != device[3] || h[5] != device[5]) {
         PAVIK_LOG_LIMITED(PAVIK_LOG_INFO, 16,
                           "[flash] frame {}: texture {:08X} sampled through the device's fetch constant{}: its header "
@@ -82,7 +114,8 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       if (deviceSwizzle) h = device;
     }
   }
-  const uint32_t swizzle = (h[3] >> 1) & 0xFFF;
+  if (const int32_t adjust = ExponentAdjust(h); adjust != 0) drune::pavik_gpu::CountExponentAdjust(adjust);
+  const uint32_t swizzle = SwizzleBits(h);
   const FetchConstant identity = IdentityWords(h);
 
   // A resolve into this memory under another address.
@@ -91,6 +124,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
     if (e != nullptr && e->texture != nullptr && e->guestAddress != address && e->identity[1] == identity[1] &&
         e->identity[2] == identity[2] && DimensionBits(e->identity) == DimensionBits(identity)) {
       e->lastUseFrame = frame;
+      CountFloatTargetBind(*e);
       TransitionTexture(*e, rhi::RenderTextureLayout::SHADER_READ);
       FillFrom(b, *e, swizzle, note);
       return b;
@@ -124,6 +158,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       const FetchSize size = FetchConstantSize(h);
       if (r != nullptr && r->depthWords != nullptr && r->width == size.width && r->height == size.height) {
         wordsSource = r;
+        PrepareDepthWords(*r);
         if (note != nullptr) note->samplesDepthWords = true;
       }
     }
@@ -184,6 +219,11 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       }
     }
     if (wordsSource != nullptr) {
+      // The bind's own reading calls this a late depth-words read (kind 0);
+      // the statistics count binds of a depth resolve's words through the
+      // resolve's own texture or with the copy, and this bind samples the
+      // copy.
+      drune::pavik_gpu::CountDepthWordsViewBind(false);
       if (CurrentResourceTuning().frameTrace && t.traceFrame != frame) {
         t.traceFrame = frame;
         PAVIK_LOG_INFO("[trace] sample depth words {:08X} ({}x{}) from the resolve of {:08X}", address, t.width,
@@ -192,6 +232,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       CopyDepthWords(t, *wordsSource);
     }
     TransitionTexture(t, rhi::RenderTextureLayout::SHADER_READ);
+    CountFloatTargetBind(t);
   }
   if (t.texture == nullptr) return b;
   FillFrom(b, t, swizzle, note);

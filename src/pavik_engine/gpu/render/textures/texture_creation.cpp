@@ -48,7 +48,8 @@ TextureKind KindOf(const FetchConstant& f) {
   switch (FetchDimension(f)) {
     case TextureDimension::k3D: return TextureKind::k3DOrArray;
     case TextureDimension::kCube: return TextureKind::kCube;
-    default: return FetchStacked(f) ? TextureKind::k3DOrArray : TextureKind::k2D;
+    case TextureDimension::k2D: return FetchStacked(f) ? TextureKind::k3DOrArray : TextureKind::k2D;
+    default: return TextureKind::k2D;  // one-dimensional
   }
 }
 

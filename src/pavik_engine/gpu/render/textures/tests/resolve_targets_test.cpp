@@ -10,12 +10,27 @@
 #include "src/pavik_engine/gpu/render/textures/texture_binding.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
+#include "statistics_lines.h"
 
 namespace pavik::gpu {
 namespace {
 
 using testing_support::MakeFetch;
+using testing_support::StatisticsLine;
+using testing_support::StatisticsLines;
 using testing_support::TextureShape;
+
+// What the resolves' preparation saw when a bind asked for it.
+struct Preparation {
+  TextureRecord* destination = nullptr;
+  uint32_t sampler = 0;
+  bool samplerHadARecord = false;
+};
+Preparation g_preparation;
+void NotePreparation(TextureRecord& destination) {
+  g_preparation.destination = &destination;
+  g_preparation.samplerHadARecord = FindTexture(g_preparation.sampler) != nullptr;
+}
 
 class ResolveTargetTest : public testing_support::HeadlessVideoTest {
  protected:
@@ -142,14 +157,32 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
   EXPECT_EQ(depth->resolveCount, 1u);
   EXPECT_EQ(DepthWordsIndex().at(0x5400), depth);
 
-  // The same memory sampled as 8:8:8:8 through another object.
+  // The same memory sampled as 8:8:8:8 through another object: the words
+  // are prepared before the sampling texture is made, then copied into it.
   const uint32_t sampler = TextureObject(shape);
+  g_preparation = {nullptr, sampler, true};
+  SetDepthWordsPreparation(&NotePreparation);
+  StatisticsLines();
   TextureBindNote note;
   BindTextureLocked(sampler, MakeFetch(shape), &note);
+  SetDepthWordsPreparation(nullptr);
   ASSERT_NE(note.record, nullptr);
   EXPECT_TRUE(note.samplesDepthWords);
   EXPECT_TRUE(note.record->uploaded) << "the words were copied";
   EXPECT_EQ(note.record->depthWordsSource, 1u);
+  EXPECT_EQ(g_preparation.destination, depth);
+  EXPECT_FALSE(g_preparation.samplerHadARecord) << "prepared before the sampling texture was made";
+
+  // The float target itself, through its own object and through another
+  // object over the same memory.
+  BindTextureLocked(destination, MakeFetch(depthShape), &note);
+  EXPECT_EQ(note.record, depth);
+  BindTextureLocked(TextureObject(depthShape), MakeFetch(depthShape), &note);
+  EXPECT_EQ(note.record, depth);
+  EXPECT_EQ(StatisticsLine(StatisticsLines(), "[pavik] depth resolve words:").substr(0, 216),
+            "[pavik] depth resolve words: 0 binds through the resolve's own texture (drune_gpu_depth_words_view), 1 "
+            "with the copy (made only when resolved since); 2 binds of a depth resolve's float target; 0 colour "
+            "resolves drawn");
   SubmitAndWait();
 }
 
