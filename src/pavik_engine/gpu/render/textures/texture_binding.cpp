@@ -49,15 +49,6 @@ uint32_t DifferingIdentityWords(const FetchConstant& header, const FetchConstant
 // The fetch's exponent adjust: word 3 bits 13-18, a signed 6-bit value.
 int32_t ExponentAdjust(const FetchConstant& f) { return int32_t(f[3] << 13) >> 26; }
 
-// A bind of a depth resolve's destination itself: the 32-bit float target
-// whose companion holds the packed words. The bind's own reading calls this
-// its lazy depth-words count; the statistics have no counter of that name,
-// and the one of this role is the count of binds of a depth resolve's float
-// target, which is the one counted here.
-void CountFloatTargetBind(const TextureRecord& t) {
-  if (t.depthWords != nullptr) drune::pavik_gpu::CountDepthFloatTargetBind();
-}
-
 void FillFrom(TextureBinding& b, TextureRecord& t, uint32_t swizzle, TextureBindNote* note) {
   if (note != nullptr) {
     note->record = &t;
@@ -124,7 +115,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
     if (e != nullptr && e->texture != nullptr && e->guestAddress != address && e->identity[1] == identity[1] &&
         e->identity[2] == identity[2] && DimensionBits(e->identity) == DimensionBits(identity)) {
       e->lastUseFrame = frame;
-      CountFloatTargetBind(*e);
+      CountDepthResolveBind(e->depthWords != nullptr, false);
       TransitionTexture(*e, rhi::RenderTextureLayout::SHADER_READ);
       FillFrom(b, *e, swizzle, note);
       return b;
@@ -219,11 +210,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       }
     }
     if (wordsSource != nullptr) {
-      // The bind's own reading calls this a late depth-words read (kind 0);
-      // the statistics count binds of a depth resolve's words through the
-      // resolve's own texture or with the copy, and this bind samples the
-      // copy.
-      drune::pavik_gpu::CountDepthWordsViewBind(false);
+      CountDepthResolveBind(false, true);
       if (CurrentResourceTuning().frameTrace && t.traceFrame != frame) {
         t.traceFrame = frame;
         PAVIK_LOG_INFO("[trace] sample depth words {:08X} ({}x{}) from the resolve of {:08X}", address, t.width,
@@ -232,11 +219,22 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       CopyDepthWords(t, *wordsSource);
     }
     TransitionTexture(t, rhi::RenderTextureLayout::SHADER_READ);
-    CountFloatTargetBind(t);
+    CountDepthResolveBind(t.depthWords != nullptr, false);
   }
   if (t.texture == nullptr) return b;
   FillFrom(b, t, swizzle, note);
   return b;
+}
+
+// The binding reads these as its lazy depth-words count (a bound texture
+// that has depth words) and its late depth-words read (kind 0, the copy).
+// The statistics have no counters of those names; their counters of the
+// same roles are the binds of a depth resolve's float target and the binds
+// of a depth resolve's words with the copy (as against through the
+// resolve's own texture, which a bind here never does).
+void CountDepthResolveBind(bool floatTarget, bool wordsCopy) {
+  if (floatTarget) drune::pavik_gpu::CountDepthFloatTargetBind();
+  if (wordsCopy) drune::pavik_gpu::CountDepthWordsViewBind(false);
 }
 
 }  // namespace pavik::gpu

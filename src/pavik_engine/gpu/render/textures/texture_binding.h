@@ -33,4 +33,10 @@ struct TextureBindNote {
 // constant for the sampler.
 TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& deviceFetch, TextureBindNote* note);
 
+// The statistics a bind makes of depth resolves: `floatTarget`, it bound a
+// depth resolve's destination itself (the float target with the packed
+// words beside it); `wordsCopy`, it sampled a resolve's packed words
+// through their copy. Also for a bind the draw path repeats.
+void CountDepthResolveBind(bool floatTarget, bool wordsCopy);
+
 }  // namespace pavik::gpu

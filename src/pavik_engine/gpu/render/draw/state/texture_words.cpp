@@ -77,8 +77,15 @@ const uint32_t* BuildTextureDefaults() {
   return defaults.data();
 }
 
+// A bind moves exactly one texture to the shader-read layout: the record it
+// samples, its own or a resolve's under another address. It moves no
+// surface and no depth image: a texture would sample those only through a
+// link to a surface, and nothing in this renderer links one. So the one
+// texture is what a repeat moves again, with the bind's depth-resolve
+// counts.
 void ReplayTextureSlot(const TextureSlotRecord& slot) {
   if (slot.texture != nullptr) TransitionTexture(*slot.texture, rhi::RenderTextureLayout::SHADER_READ);
+  CountDepthResolveBind(slot.hasDepthWords != 0, slot.samplesDepthWords != 0);
 }
 
 void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWordCount], TextureSlotRecord* slots,

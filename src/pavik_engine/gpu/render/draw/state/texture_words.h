@@ -31,7 +31,7 @@ struct TextureSlotRecord {
 void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWordCount], TextureSlotRecord* slots,
                   bool* mayKeep, const Surface* depthTarget);
 
-// Repeats the layout move a fill made for a slot.
+// Repeats the layout move and the counts a fill made for a slot.
 void ReplayTextureSlot(const TextureSlotRecord& slot);
 
 // The 512-byte block of default words: 0 for 2D, 1 for 3D, 2 for cube (the

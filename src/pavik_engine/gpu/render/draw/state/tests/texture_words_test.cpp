@@ -7,6 +7,7 @@
 #include "device_image.h"
 #include "fetch_constant_builder.h"
 #include "headless_video.h"
+#include "statistics_lines.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/render/draw/state/device_words.h"
 #include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
@@ -22,6 +23,8 @@ namespace pavik::gpu {
 namespace {
 
 using testing_support::MakeFetch;
+using testing_support::StatisticsLine;
+using testing_support::StatisticsLines;
 using testing_support::TextureShape;
 
 constexpr char kHeaderLine[] = "its header describes other data";
@@ -164,6 +167,7 @@ TEST_F(TextureWordsTest, ABindOfDepthWordsIsServedFromTheMemoUntilTheNextDepthRe
   plainOther.width = 16;
   Bind(6, MakeFetch(plain), MakeFetch(plainOther));
 
+  StatisticsLines();
   EXPECT_TRUE(Fill(1u << 5)) << "a chain may keep it";
   ASSERT_EQ(HeaderLines(), 1u);
   ASSERT_NE(slots_[5].texture, nullptr);
@@ -175,6 +179,18 @@ TEST_F(TextureWordsTest, ABindOfDepthWordsIsServedFromTheMemoUntilTheNextDepthRe
   EXPECT_EQ(HeaderLines(), 1u) << "served from the memo";
   EXPECT_EQ(words_[5], word);
   EXPECT_EQ(slots_[5].samplesDepthWords, 1u);
+  // The resolve's float target through its own object, bound, then served.
+  SetFetch(7, MakeFetch(depthShape));
+  image_.SetWord(device_words::kTextures + 4 * 7, destination);
+  Fill(1u << 7);
+  ASSERT_EQ(slots_[7].texture, resolved);
+  Fill(1u << 7);
+  EXPECT_EQ(slots_[7].hasDepthWords, 1u);
+  // A serving counts as the bind it repeats.
+  const std::string counted =
+      "[pavik] depth resolve words: 0 binds through the resolve's own texture (drune_gpu_depth_words_view), 2 with "
+      "the copy (made only when resolved since); 2 binds of a depth resolve's float target;";
+  EXPECT_EQ(StatisticsLine(StatisticsLines(), "[pavik] depth resolve words:").substr(0, counted.size()), counted);
   Fill(1u << 6);
   ASSERT_EQ(HeaderLines(), 2u);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The statistics lines of what the texture code counted: a ten-second
+// The statistics lines of what the renderer counted: a ten-second
 // report run on the spot, which also empties every counter.
 
 #include <string>
