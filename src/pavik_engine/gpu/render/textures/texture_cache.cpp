@@ -8,6 +8,7 @@
 #include "rhi/rhi_formats.h"
 #include "src/pavik_engine/gpu/backend/backend/device_diagnostics.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "src/pavik_engine/gpu/render/textures/texture_hash.h"
@@ -126,6 +127,7 @@ void EvictColdTexturesLocked() {
     if (left >= reserve) return;
   }
   const uint32_t released = EvictAddresses(CollectIdle(kColdFrames));
+  drune::pavik_gpu::AddTexturesReleasedUnderReserve(released);
   if (released == 0 || g_coldMessages >= kColdMessageLimit) return;
   ++g_coldMessages;
   if (used < kSlotWatermark) {
@@ -300,6 +302,7 @@ void UpdateTexture(TextureRecord& r, const FetchConstant& fetch) {
         r.hashFrame = g_frame;
       }
       upload();
+      drune::pavik_gpu::CountTextureHash(uint64_t{r.baseSize} + r.mipSize, 1);
     } else {
       const uint64_t h = hash();
       if (h == r.storedHash) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
 #include "src/pavik_engine/gpu/render/textures/texture_record.h"
@@ -61,23 +62,31 @@ TextureExtentsInfo TextureExtents(const FetchConstant& fetch) {
   return extents;
 }
 
-uint64_t HashTextureData(const TextureRecord& r) {
+uint64_t HashTextureData(const TextureRecord& r, uint64_t& bytes) {
   uint64_t h = 0;
+  bytes = 0;
   if (r.basePage != 0 && r.baseSize != 0) {
-    if (const uint8_t* data = GuestPageData(r.basePage)) h = XXH3_64bits(data, r.baseSize);
+    if (const uint8_t* data = GuestPageData(r.basePage)) {
+      h = XXH3_64bits(data, r.baseSize);
+      bytes += r.baseSize;
+    }
   }
   if (r.mipPage != 0 && r.mipSize != 0) {
-    if (const uint8_t* data = GuestPageData(r.mipPage)) h = XXH3_64bits_withSeed(data, r.mipSize, h);
+    if (const uint8_t* data = GuestPageData(r.mipPage)) {
+      h = XXH3_64bits_withSeed(data, r.mipSize, h);
+      bytes += r.mipSize;
+    }
   }
   return h;
 }
 
-uint64_t SampledTextureHash(const TextureRecord& r) {
+uint64_t SampledTextureHash(const TextureRecord& r, uint64_t& bytes) {
   // At most 2 x (512 + 8 x 64) bytes.
   std::vector<uint8_t> buffer;
   buffer.reserve(2048);
   if (r.basePage != 0) SampleRange(GuestPageData(r.basePage), r.baseSize, buffer);
   if (r.mipPage != 0) SampleRange(GuestPageData(r.mipPage), r.mipSize, buffer);
+  bytes = buffer.size();
   return buffer.empty() ? 0 : XXH3_64bits(buffer.data(), buffer.size());
 }
 
@@ -90,7 +99,10 @@ uint64_t CheckedHash(const FetchConstant& fetch, TextureRecord& r, bool sampled)
     r.mipSize = extents.mipSize;
     r.extentsKnown = true;
   }
-  return sampled ? SampledTextureHash(r) : HashTextureData(r);
+  uint64_t bytes = 0;
+  const uint64_t hash = sampled ? SampledTextureHash(r, bytes) : HashTextureData(r, bytes);
+  drune::pavik_gpu::CountTextureHash(bytes, 0);
+  return hash;
 }
 
 }  // namespace pavik::gpu

@@ -23,12 +23,14 @@ struct TextureExtentsInfo {
 // The ranges of a fetch constant's data, memoised per fetch constant.
 TextureExtentsInfo TextureExtents(const FetchConstant& fetch);
 
-// XXH3-64 of the base range, then of the mip range seeded with the first.
-uint64_t HashTextureData(const TextureRecord& record);
+// XXH3-64 of the base range, then of the mip range seeded with the first;
+// `bytes` receives how many guest bytes went into it.
+uint64_t HashTextureData(const TextureRecord& record, uint64_t& bytes);
 // XXH3-64 of samples of both ranges: per range its first and last 256 bytes
-// and eight 64-byte samples in between.
-uint64_t SampledTextureHash(const TextureRecord& record);
-// Makes sure the record's extents are known, then hashes in full or sampled.
+// and eight 64-byte samples in between; `bytes` receives the samples' size.
+uint64_t SampledTextureHash(const TextureRecord& record, uint64_t& bytes);
+// Makes sure the record's extents are known, then hashes in full or sampled
+// and counts the bytes hashed in the statistics.
 uint64_t CheckedHash(const FetchConstant& fetch, TextureRecord& record, bool sampled);
 
 // Host pointer of guest physical page `page`.

@@ -7,6 +7,7 @@
 
 #include "fetch_constant_builder.h"
 #include "headless_video.h"
+#include "statistics_lines.h"
 #include "src/pavik_engine/gpu/render/surfaces/resource_tuning.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
 #include "src/pavik_engine/gpu/render/textures/texture_binding.h"
@@ -18,6 +19,8 @@ namespace pavik::gpu {
 namespace {
 
 using testing_support::MakeFetch;
+using testing_support::StatisticsLine;
+using testing_support::StatisticsLines;
 using testing_support::TextureShape;
 
 class TextureCacheTest : public testing_support::HeadlessVideoTest {
@@ -104,6 +107,7 @@ TEST_F(TextureCacheTest, AnUnlockedTextureIsWatchedForEightFramesThenEveryThirty
 }
 
 TEST_F(TextureCacheTest, ATextureChangedAtTwoChecksInARowIsVolatileUntilAPeriodicCheckFindsItStill) {
+  StatisticsLines();
   TextureRecord& record = Bind();
   Rewrite();
   NextFrameBind();
@@ -122,6 +126,10 @@ TEST_F(TextureCacheTest, ATextureChangedAtTwoChecksInARowIsVolatileUntilAPeriodi
   }
   EXPECT_FALSE(record.volatileData);
   EXPECT_EQ(frames, 30u);
+  // Hashed at the first bind, at the two changes and at the 30-frame check;
+  // uploaded without a hash at each of the 30 volatile frames (4 KB each).
+  EXPECT_EQ(StatisticsLine(StatisticsLines(), "[pavik] textures without store cards"),
+            "[pavik] textures without store cards: 4 hashes (0.02 MB read), 30 dynamic re-uploads (0.12 MB)");
   EXPECT_EQ(record.storedHash, GuestHash());
 }
 
@@ -183,6 +191,7 @@ TEST_F(TextureEvictionTest, ANearlyFullTableReleasesIdleTexturesAndEmptyEntries)
 
 TEST_F(TextureEvictionTest, TheColdRuleRunsOnlyWithAReserve) {
   AdvanceTo(NextMultiple(120) + 600);
+  StatisticsLines();
   uint64_t at = NextMultiple(32);
   if (at % 120 == 0) at += 32;
   Entry(0xA0011000, at, 200);
@@ -197,6 +206,8 @@ TEST_F(TextureEvictionTest, TheColdRuleRunsOnlyWithAReserve) {
   if (at % 120 == 0) at += 32;
   AdvanceTo(at);
   EXPECT_FALSE(Present(0xA0011000)) << "cold after 120 idle frames";
+  EXPECT_NE(StatisticsLine(StatisticsLines(), "[pavik] ").find("; 1 textures released under the reserve"),
+            std::string::npos);
 }
 
 TEST_F(TextureEvictionTest, BelowTheSlotWatermarkWithoutAMemoryBudgetNothingIsReleased) {
