@@ -108,11 +108,10 @@ bool CopyStillCurrent(IndexRangeEntry& entry) {
   const uint64_t hash =
       streams.ContentHashFromMemo(reinterpret_cast<const void*>(uintptr_t(entry.key.source)), bytes, &fromMemo);
   const bool changed = hash != entry.contentHash;
-  if (fromMemo) {
-    drune::pavik_gpu::CountStreamMemoHit(bytes);
-  } else {
-    drune::pavik_gpu::CountStreamCheck(bytes, changed, entry.lastCheckedFrame == frame);
-  }
+  // Every check counts as one, as a vertex stream's does; the memo's answers
+  // are counted besides, as the share of the checks that read nothing.
+  if (fromMemo) drune::pavik_gpu::CountStreamMemoHit(bytes);
+  drune::pavik_gpu::CountStreamCheck(bytes, changed, entry.lastCheckedFrame == frame);
   entry.lastCheckedFrame = frame;
   if (!changed) {
     entry.provenEpoch = epoch;

@@ -9,6 +9,7 @@
 
 #include "guest_data.h"
 #include "headless_video.h"
+#include "statistics_lines.h"
 #include "src/pavik_engine/gpu/render/draw/geometry/draw_geometry.h"
 #include "src/pavik_engine/gpu/render/draw/geometry/geometry_words.h"
 #include "src/pavik_engine/gpu/render/draw/geometry/index_range_cache.h"
@@ -211,6 +212,27 @@ TEST_F(PrepareGeometryTest, AnUnchangedRangeIsCachedOnItsThirdFrameAndDrawnFromT
     ProcessStreamCache().AdvanceFrame();
   }
   EXPECT_TRUE(cached_->copy.empty());
+}
+
+// Two cached ranges over the same bytes: the second one's check is answered
+// by the content memo, and counted as a check and as a memo answer.
+TEST_F(PrepareGeometryTest, ACheckTheContentMemoAnswersIsStillACheck) {
+  // Twelve indices: no other test's range has this key.
+  Indices16({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  for (int frame = 1; frame <= 3; ++frame) {
+    ASSERT_TRUE(Prepare(4, 12, true));
+    ASSERT_TRUE(Prepare(2, 12, true));
+    ProcessStreamCache().AdvanceFrame();
+  }
+  ProcessStreamCache().AdvanceKickEpoch();
+  testing_support::StatisticsLines();
+  ASSERT_TRUE(Prepare(4, 12, true));
+  ASSERT_TRUE(Prepare(2, 12, true));
+  const std::string line = testing_support::StatisticsLine(testing_support::StatisticsLines(), "[pavik] ");
+  EXPECT_NE(line.find("cached streams: 2 checks of 0.0 MB (0 of them, 0.0 MB, of a copy already checked in the "
+                      "frame; 1 answered by the interval memo, 0.0 MB not read again;"),
+            std::string::npos)
+      << line;
 }
 
 }  // namespace
