@@ -209,18 +209,24 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
                           frame, address, t.width, t.height, t.guestFormat, FetchTiled(h) ? ", tiled" : "");
       }
     }
-    if (wordsSource != nullptr) {
-      CountDepthResolveBind(false, true);
-      if (CurrentResourceTuning().frameTrace && t.traceFrame != frame) {
-        t.traceFrame = frame;
-        PAVIK_LOG_INFO("[trace] sample depth words {:08X} ({}x{}) from the resolve of {:08X}", address, t.width,
-                       t.height, wordsSource->guestAddress);
-      }
-      CopyDepthWords(t, *wordsSource);
-    }
-    TransitionTexture(t, rhi::RenderTextureLayout::SHADER_READ);
-    CountDepthResolveBind(t.depthWords != nullptr, false);
   }
+  // A record whose texture could not be made still reads the resolve's
+  // words: counted and traced, the copy itself needs the texture.
+  if (wordsSource != nullptr) {
+    CountDepthResolveBind(false, true);
+    if (CurrentResourceTuning().frameTrace && t.traceFrame != frame) {
+      t.traceFrame = frame;
+      PAVIK_LOG_INFO("[trace] sample depth words {:08X} ({}x{}) from the resolve of {:08X}", address, t.width,
+                     t.height, wordsSource->guestAddress);
+    }
+    CopyDepthWords(t, *wordsSource);
+  }
+  TransitionTexture(t, rhi::RenderTextureLayout::SHADER_READ);
+  CountDepthResolveBind(t.depthWords != nullptr, false);
+  // Without a texture the record's slot is no slot (-1), and a texture word
+  // made from it would point past the end of the bindless table: the draw
+  // samples the null texture of the fetch's kind instead, as it does when
+  // the texture cannot be made.
   if (t.texture == nullptr) return b;
   FillFrom(b, t, swizzle, note);
   return b;

@@ -173,6 +173,15 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
   EXPECT_EQ(g_preparation.destination, depth);
   EXPECT_FALSE(g_preparation.samplerHadARecord) << "prepared before the sampling texture was made";
 
+  // A record over the words whose texture could not be made: its read is
+  // counted all the same, and the draw samples the null texture.
+  const uint32_t textureless = TextureObject(shape);
+  auto record = std::make_unique<TextureRecord>();
+  record->guestAddress = textureless;
+  record->identity = IdentityWords(MakeFetch(shape));
+  TextureTableSlot(textureless) = std::move(record);
+  EXPECT_EQ(BindTextureLocked(textureless, MakeFetch(shape), nullptr).slot, 0);
+
   // The float target itself, through its own object and through another
   // object over the same memory.
   BindTextureLocked(destination, MakeFetch(depthShape), &note);
@@ -180,7 +189,7 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
   BindTextureLocked(TextureObject(depthShape), MakeFetch(depthShape), &note);
   EXPECT_EQ(note.record, depth);
   EXPECT_EQ(StatisticsLine(StatisticsLines(), "[pavik] depth resolve words:").substr(0, 216),
-            "[pavik] depth resolve words: 0 binds through the resolve's own texture (drune_gpu_depth_words_view), 1 "
+            "[pavik] depth resolve words: 0 binds through the resolve's own texture (drune_gpu_depth_words_view), 2 "
             "with the copy (made only when resolved since); 2 binds of a depth resolve's float target; 0 colour "
             "resolves drawn");
   SubmitAndWait();
