@@ -485,8 +485,11 @@ void BindLayoutAndPipeline(Video& video, rhi::RenderCommandList& list, rhi::Rend
   }
   if (bound.pipeline != pipeline) {
     orvane::pavik_timing::PhaseTimer timer(orvane::pavik_timing::kPipelineBindPhase);
-    list.setPipeline(pipeline);
+    // The draw path calls this count its submit count; the draw timing's
+    // counter of the role is the pipeline binds, counted right before the
+    // bind.
     orvane::pavik_timing::CountPipelineBind();
+    list.setPipeline(pipeline);
     bound.pipeline = pipeline;
     if (video.backend != Backend::D3D12) bound.blendConstantValid = false;
   }

@@ -123,6 +123,9 @@ void ResolveDepth(Surface& surface, uint32_t address, const uint8_t* fetchWords,
   const bool writeWords = !Tuned(tuning.depth_words_lazy) || history.wordsRead ||
                           history.depthResolveCount < kDepthResolveWordsLimit;
   if (Tuned(tuning.resolve_skip) && history.lastKey == key) {
+    // The resolves call this a resolve outcome (1: a depth resolve
+    // skipped); the statistics count it as a depth resolve of an unchanged
+    // source not done again.
     drune::pavik_gpu::CountResolveSkipped(true);
     return;
   }
@@ -133,6 +136,9 @@ void ResolveDepth(Surface& surface, uint32_t address, const uint8_t* fetchWords,
   history.lastKey = key;
   history.wordsWritten = writeWords;
   if (!history.wordsRead && history.depthResolveCount < kDepthResolveWordsLimit) ++history.depthResolveCount;
+  // The resolves call this a depth-words bind count of kind 0 (a resolve
+  // without its words); the statistics count the same three kinds as the
+  // lazy depth words: without them, written late, read stale.
   if (!writeWords) drune::pavik_gpu::CountLazyDepthWords(0);
   history.sourceSerial = surface.serial;
   history.sourceWrites = surface.writeCount;
@@ -212,6 +218,8 @@ void Resolve(const uint8_t* image, uint32_t flags, const ClearRect* rect, uint32
       if (!region.Empty()) {
         const uint64_t key = ResolveKey(*surface, region, level, slice);
         if (Tuned(drune::pavik_gpu::Tuning().resolve_skip) && destination->resolve.lastKey == key) {
+          // A resolve outcome of kind 0 to the resolves: the statistics'
+          // colour resolve of an unchanged source not done again.
           drune::pavik_gpu::CountResolveSkipped(false);
         } else {
           // Only a resolve that copied something may let a later identical
@@ -341,6 +349,8 @@ void PrepareDepthWordsTexture(TextureRecord& destination) {
   if (source != nullptr && source->writeCount == history.sourceWrites &&
       DrawDepthResolve(*source, destination, rect, history.point[0], history.point[1], true)) {
     history.wordsWritten = true;
+    // Depth-words bind kinds 1 and 2 of the resolves: the statistics' lazy
+    // depth words written late, and needed but not written (read stale).
     drune::pavik_gpu::CountLazyDepthWords(1);
   } else {
     drune::pavik_gpu::CountLazyDepthWords(2);
