@@ -46,6 +46,21 @@ TEST_F(SaveLoadFlowTest, AGoodSaveIsRestored) {
   EXPECT_EQ(content_names_, Events{"ORVSAVE|Orvane|save.dat"});
 }
 
+// A read whose task can't be made has failed: its status says so, and
+// nothing is restored.
+TEST_F(SaveLoadFlowTest, AReadWithoutItsTaskFails) {
+  StoreFile(kSaveFileSize, 40);
+  Start(0);
+  {
+    xrt::testkit::FailingAllocator fail(1);  // the read task
+    Frame(task_);
+  }
+  RunToEnd(task_);
+  EXPECT_EQ(events_, Events{});
+  EXPECT_EQ(Status(), 9);
+  EXPECT_EQ(Store()->sound_levels->levels[0].get(), 100);
+}
+
 TEST_F(SaveLoadFlowTest, KeepingTheLiveDataOnlyTakesTheComparison) {
   StoreFile(kSaveFileSize, 40);
   Start(1, 1);
