@@ -116,6 +116,23 @@ TEST_F(SaveLoadFlowTest, ReadOutcomes) {
   }
 }
 
+// A write flow that can't be made over a damaged save (whose read itself
+// succeeded) is a failed creation: its status is a failed write's, and no
+// creation is announced.
+TEST_F(SaveLoadFlowTest, AWriteFlowWithoutRoomCreatesNothing) {
+  StoreFile(8000, 40);
+  answers_ = {1};
+  Start();
+  RunUntil(sym::HandleCreateSave);
+  {
+    xrt::testkit::FailingAllocator fail(1);  // the write flow
+    Frame(task_);
+  }
+  RunToEnd(task_);
+  EXPECT_EQ(events_, (Events{"read", "ask ReplaceDamaged", "notice LoadNoSpace"}));
+  EXPECT_EQ(Status(), 9);
+}
+
 // A write flow that finds no room and is given up ends the load with its
 // status 9; one that ends otherwise (here without a device) makes the
 // load forget the device and read again.
