@@ -23,12 +23,19 @@ inline uint32_t WideTextLength(uint32_t text, uint32_t room) {
   return n;
 }
 
-// `fill` (file name, display name, path) fills the three empty strings.
-// Without room for the task nothing is queued.
+// `fill` (file name, display name, path) fills the three empty strings;
+// `result` is the operation's result word, the one among `args` that the
+// task writes. Without room for the task nothing is queued, and the result
+// word says the operation failed: the caller must not read an earlier
+// operation's result there (a size query's success) as this one's.
 template <typename Fill, typename... A>
-void QueueContentTask(GuestContext& c, gp<TaskGroup> owner, CodeSymbol create, Fill fill, const A&... args) {
+void QueueContentTask(GuestContext& c, gp<TaskGroup> owner, CodeSymbol create, uint32_t result, Fill fill,
+                      const A&... args) {
   const gp<Task> task = GuestNew<Task>(c, sizeof(ContentPathTask));
-  if (!task) return;
+  if (!task) {
+    if (result) *gp<be<uint32_t>>(result) = kContentCallFailed;
+    return;
+  }
   StackFrame frame(c.ctx, c.base, 3 * kFrameStringSize);
   const gp<GuestString> file_name = frame.Alloc<GuestString>();
   const gp<GuestString> display_name = frame.Alloc<GuestString>();

@@ -20,14 +20,14 @@ constexpr uint32_t kNoIndicator = 0;
 // The save file's names: the content name, the display name, the file
 // name.
 template <typename... A>
-void QueueSaveFileTask(GuestContext& c, gp<TaskGroup> flow, CodeSymbol create, const A&... args) {
+void QueueSaveFileTask(GuestContext& c, gp<TaskGroup> flow, CodeSymbol create, uint32_t result, const A&... args) {
   const auto names = [&c](gp<GuestString> content, gp<GuestString> display, gp<GuestString> file) {
     AssignText(c, content, c.Address(sym::SaveDataContentName));
     const uint32_t name = c.Address(sym::SaveDataDisplayName);
     AssignWideUnits(c, display, name, WideTextLength(name, kDisplayNameUnits));
     AssignText(c, file, c.Address(sym::SaveDataFileName));
   };
-  QueueContentTask(c, flow, create, names, args...);
+  QueueContentTask(c, flow, create, result, names, args...);
 }
 
 }  // namespace
@@ -50,15 +50,15 @@ void FinishSaveFlow(GuestContext& c, gp<TaskGroup> flow) {
 }
 
 void QueueSaveFileRead(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, uint32_t result, uint32_t bytes_read) {
-  QueueSaveFileTask(c, flow, sym::ContentPathTaskB_Create, buffer, kSaveFileSize, result, bytes_read);
+  QueueSaveFileTask(c, flow, sym::ContentPathTaskB_Create, result, buffer, kSaveFileSize, result, bytes_read);
 }
 
 void QueueSaveFileSizeQuery(GuestContext& c, gp<TaskGroup> flow, uint32_t size, uint32_t result) {
-  QueueSaveFileTask(c, flow, sym::ContentPathTask_Create, size, result);
+  QueueSaveFileTask(c, flow, sym::ContentPathTask_Create, result, size, result);
 }
 
 void QueueSaveFileWrite(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, uint32_t result) {
-  QueueSaveFileTask(c, flow, sym::ContentPathTaskC_Create, buffer, kSaveFileSize, result);
+  QueueSaveFileTask(c, flow, sym::ContentPathTaskC_Create, result, buffer, kSaveFileSize, result);
 }
 
 // The device checks are the storage-device part's own; without the part

@@ -114,12 +114,15 @@ void AskReplaceDamaged(GuestContext& c, gp<SaveLoadTask> task) {
 }
 
 // The write flow reports into the read's result word. Without room for it
-// that word keeps the read's code and the flow reads again.
+// nothing is written, and the word says so with the code of a failed write
+// (the read's own code there could be a success).
 void HandleCreateSave(GuestContext& c, gp<SaveLoadTask> task) {
   if (task->answer == kAnswerAccept) {
     if (const gp<SaveWriteTask> write = GuestNew<SaveWriteTask>(c, sizeof(SaveWriteTask)); write) {
       SaveWriteTaskConstructor(c, write, LoadResultWord(task), kWriteOnlyChanges);
       QueueTask(LoadFlow(task), write.at<Task>());
+    } else {
+      task->task_result = kContentCallFailed;
     }
     NextLoadStep(c, task, sym::AfterCreateSave);
   }

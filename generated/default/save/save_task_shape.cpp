@@ -51,19 +51,20 @@ void DestroySaveTask(GuestContext& c, gp<TaskGroup> task, gp<GuestString> file_n
 void QueueContainerWrite(GuestContext& c, gp<TaskGroup> task, gp<GuestString> file_name, gp<GuestString> display_name,
                          uint32_t result) {
   const gp<SaveContainer> container = TheSaveContainer(c);
-  QueueContentTask(c, task, sym::ContentPathTaskC_Create, CopiedNames(c, file_name, display_name),
+  QueueContentTask(c, task, sym::ContentPathTaskC_Create, result, CopiedNames(c, file_name, display_name),
                    container->data.get(), container->data_size.get(), result);
 }
 
 void QueueContainerSizeQuery(GuestContext& c, gp<TaskGroup> task, gp<GuestString> file_name,
                              gp<GuestString> display_name, uint32_t size, uint32_t result) {
-  QueueContentTask(c, task, sym::ContentPathTask_Create, CopiedNames(c, file_name, display_name), size, result);
+  QueueContentTask(c, task, sym::ContentPathTask_Create, result, CopiedNames(c, file_name, display_name), size,
+                   result);
 }
 
 void QueueContainerRead(GuestContext& c, gp<TaskGroup> task, gp<GuestString> file_name, gp<GuestString> display_name,
                         uint32_t buffer, uint32_t capacity, uint32_t result) {
-  QueueContentTask(c, task, sym::ContentPathTaskB_Create, CopiedNames(c, file_name, display_name), buffer, capacity,
-                   result, uint32_t{0});
+  QueueContentTask(c, task, sym::ContentPathTaskB_Create, result, CopiedNames(c, file_name, display_name), buffer,
+                   capacity, result, uint32_t{0});
 }
 
 }  // namespace orvane::main_image

@@ -89,16 +89,16 @@ TEST_F(PlayOnceTaskTest, AnotherBlockStartedMeanwhileMakesTheTaskStartItsOwnAgai
   EXPECT_EQ(TakeEvents(), (Events{"block model wave 0", "block model wave 0"}));
 }
 
-// A name the model has no block for would start every frame for ever; the
-// task gives up after the first start that leaves the model elsewhere, and
-// hides nothing.
-TEST_F(PlayOnceTaskTest, ABlockTheModelLacksEndsTheTaskAfterOneTry) {
+// A name the model has no block for is started again every update: the
+// task never finishes, and hides nothing.
+TEST_F(PlayOnceTaskTest, ABlockTheModelLacksIsStartedEveryUpdate) {
   PokeText(sym::PlayOnceTask_HideName, "missing");
   StandOn(ListOf(model_), "idle");
   const uint32_t task = NewTask("missing");
   for (int frame = 0; frame < 5; ++frame) UpdateParent();
-  EXPECT_FALSE(IsLiveBlock(task));
-  EXPECT_EQ(TakeEvents(), (Events{"block model missing 0"}));
+  EXPECT_TRUE(IsLiveBlock(task));
+  EXPECT_EQ(Peek<uint32_t>(task + offsetof(PlayOnceTask, state_routine)), Addr(sym::PlayOnceTask_Wait));
+  EXPECT_EQ(TakeEvents(), Events(4, "block model missing 0"));
   EXPECT_EQ(ModelHiddenByte(model_), 0);
   EXPECT_EQ(PartVisible(model_, 0), 1);
 }

@@ -46,6 +46,21 @@ TEST_F(SaveLoadFlowTest, AGoodSaveIsRestored) {
   EXPECT_EQ(content_names_, Events{"ORVSAVE|Orvane|save.dat"});
 }
 
+// A read whose task can't be made has failed: its status says so, and
+// nothing is restored.
+TEST_F(SaveLoadFlowTest, AReadWithoutItsTaskFails) {
+  StoreFile(kSaveFileSize, 40);
+  Start(0);
+  {
+    xrt::testkit::FailingAllocator fail(1);  // the read task
+    Frame(task_);
+  }
+  RunToEnd(task_);
+  EXPECT_EQ(events_, Events{});
+  EXPECT_EQ(Status(), 9);
+  EXPECT_EQ(Store()->sound_levels->levels[0].get(), 100);
+}
+
 TEST_F(SaveLoadFlowTest, KeepingTheLiveDataOnlyTakesTheComparison) {
   StoreFile(kSaveFileSize, 40);
   Start(1, 1);
@@ -99,6 +114,23 @@ TEST_F(SaveLoadFlowTest, ReadOutcomes) {
     EXPECT_EQ(Status(), k.status);
     EXPECT_EQ(Store()->without_profile.get(), k.without_profile);
   }
+}
+
+// A write flow that can't be made over a damaged save (whose read itself
+// succeeded) is a failed creation: its status is a failed write's, and no
+// creation is announced.
+TEST_F(SaveLoadFlowTest, AWriteFlowWithoutRoomCreatesNothing) {
+  StoreFile(8000, 40);
+  answers_ = {1};
+  Start();
+  RunUntil(sym::HandleCreateSave);
+  {
+    xrt::testkit::FailingAllocator fail(1);  // the write flow
+    Frame(task_);
+  }
+  RunToEnd(task_);
+  EXPECT_EQ(events_, (Events{"read", "ask ReplaceDamaged", "notice LoadNoSpace"}));
+  EXPECT_EQ(Status(), 9);
 }
 
 // A write flow that finds no room and is given up ends the load with its

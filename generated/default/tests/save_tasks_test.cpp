@@ -142,12 +142,14 @@ TEST_F(SaveTasksTest, DeletingWritesTheFileWithoutTheEntry) {
     int32_t status;
     std::vector<int32_t> lengths;  // of entries 0 to 2 afterwards
     bool written;
+    bool no_write_task = false;  // no room for the write task
   };
   const Case cases[] = {
       {"the first entry", 0, 0, kContentDone, {0, 24, 34}, true},
       {"an empty slot", 3, 0, 3, {14, 24, 34}, false},
       {"a bad index", 99, 0, 3, {14, 24, 34}, false},
       {"a failed write", 1, kNoStorageDevice, kNoStorageDevice, {14, 0, 34}, true},
+      {"no room for the write task", 1, 0, kContentCallFailed, {14, 0, 34}, false, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -157,6 +159,10 @@ TEST_F(SaveTasksTest, DeletingWritesTheFileWithoutTheEntry) {
     write_result_ = k.write;
     Poke<int32_t>(status_, kUntouched);
     StartDelete(k.entry);
+    if (k.no_write_task) {
+      xrt::testkit::FailingAllocator fail(2);  // the container's new data, then the write task
+      Frame(task_);
+    }
     EXPECT_LE(RunToEnd(task_), 3);
     EXPECT_EQ(Status(), k.status);
     EXPECT_EQ((std::vector<int32_t>{Length(0), Length(1), Length(2)}), k.lengths);
@@ -319,6 +325,20 @@ TEST_F(SaveTasksTest, WithoutRoomTheFileCannotBeLoaded) {
   EXPECT_TRUE(Finished(task_));
   EXPECT_EQ(Status(), 3);
   EXPECT_EQ(events_.back(), "size");
+
+  // Without room for the read task the read has failed: the size query's
+  // success doesn't stand for it.
+  Poke<int32_t>(status_, kUntouched);
+  events_.clear();
+  StartList();
+  SaveFlowTest::RunUntil(offsetof(SaveListLoadTask, state_routine), sym::SaveListLoadTask_ReadFileState);
+  {
+    xrt::testkit::FailingAllocator fail(2);  // the file's buffer, then the read task
+    Frame(task_);
+  }
+  RunToEnd(task_);
+  EXPECT_EQ(Status(), kContentCallFailed);
+  EXPECT_EQ(events_, (Events{"wait ListWait", "size"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -427,6 +447,9 @@ TEST_F(SaveTasksTest, SavingAnEntry) {
     Events events;
     int32_t status;
     bool part = true;  // the hub has its storage-device part
+    // No room for the write task, over a file that stands (its size query
+    // succeeds).
+    bool no_write_task = false;
   };
   const Events written = {"size", "wait EntrySaving", "write", "close after 180", "notice Saved"};
   const Case cases[] = {
@@ -444,6 +467,8 @@ TEST_F(SaveTasksTest, SavingAnEntry) {
       // selector opens for one.
       {"no storage-device part, declined", 5, {2}, kRoomyDevice, 0, {"ask Device"}, kNoStorageDevice, false},
       {"no storage-device part, accepted", 5, {1}, kRoomyDevice, 0, {"ask Device"}, kNoStorageDevice, false},
+      {"no room for the write task", 5, {}, kRoomyDevice, 0,
+       {"size", "wait EntrySaving", "close after 180", "notice Failed"}, kContentCallFailed, true, true},
   };
   const uint32_t console = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
   const uint32_t device = Device();
@@ -470,7 +495,13 @@ TEST_F(SaveTasksTest, SavingAnEntry) {
     events_.clear();
     Poke<int32_t>(status_, kUntouched);
     if (!k.part) Poke<uint32_t>(console + offsetof(ConsoleServices, storage_device), 0);
+    if (k.no_write_task) file_ = before;
     StartEntryWrite(k.entry, SourceBody());
+    if (k.no_write_task) {
+      SaveFlowTest::RunUntil(offsetof(SaveEntryWriteTask, state_routine), sym::SaveEntryWriteTask_WriteState);
+      xrt::testkit::FailingAllocator fail(1);  // the write task
+      Frame(task_);
+    }
     EXPECT_LE(RunToEnd(task_), 12);
     EXPECT_EQ(events_, k.events);
     EXPECT_EQ(Status(), k.status);

@@ -94,12 +94,36 @@ TEST_F(SaveWriteFlowTest, AMissingSavingNoticeIsNotWaitedFor) {
   EXPECT_EQ(events_, (Events{"size", "write"}));
 }
 
+// A write that fails, or whose task can't be made, ends with the failure
+// as status and leaves the data unsaved, though a save file already stood
+// (its size query succeeded).
 TEST_F(SaveWriteFlowTest, AFailedWriteLeavesTheChanges) {
-  write_result_ = 9;
-  Start();
-  RunToEnd(task_);
-  EXPECT_EQ(Status(), 9);
-  EXPECT_EQ(Call<uint32_t>(sym::SaveDataStore_HasChanges), 1u);
+  struct Case {
+    const char* what;
+    bool no_write_task;
+    Events events;
+  };
+  const Case cases[] = {
+      {"the write fails", false, {"size", "wait Saving", "write", "close after 180"}},
+      {"no room for the write task", true, {"size", "wait Saving", "close after 180"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    events_.clear();
+    MakeChange();
+    StoreFile(kSaveFileSize);
+    write_result_ = 9;
+    Start();
+    RunUntil(sym::WriteSave);
+    if (k.no_write_task) {
+      xrt::testkit::FailingAllocator fail(1);  // the write task
+      Frame(task_);
+    }
+    RunToEnd(task_);
+    EXPECT_EQ(Status(), 9);
+    EXPECT_EQ(Call<uint32_t>(sym::SaveDataStore_HasChanges), 1u);
+    EXPECT_EQ(events_, k.events);
+  }
 }
 
 // Outcomes by the questions' answers and the device.

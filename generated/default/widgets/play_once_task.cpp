@@ -36,15 +36,14 @@ void StartPlayOnce(GuestContext& c, gp<PlayOnceTask> task) {
 }
 
 // Starts the block until the model stands on it, then waits for it to end.
-// A start that leaves the model on another block means the model has no
-// block of that name: the task ends rather than trying every frame for
-// ever.
+// A model without a block of that name never stands on it: the block is
+// started again every update and the task never finishes, so a caller
+// names a block the model carries.
 void WaitPlayOnce(GuestContext& c, gp<PlayOnceTask> task) {
   const gp<AnimatedLayout> list = EntryListOf(task->target);
   const gp<GuestString> name = task.at<GuestString>(offsetof(PlayOnceTask, block_name));
   if (!SameText(c, PrimaryBlockOf(list), name)) {
     StartBlock(c, list, TextOf(name), kBlockStart);
-    if (!SameText(c, PrimaryBlockOf(list), name)) task->state_routine = c.Address(sym::PlayOnceTask_Finish);
     return;
   }
   if (list->block_applied) return;

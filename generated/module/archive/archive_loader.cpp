@@ -49,8 +49,9 @@ bool EntryIsValid(const ArchiveFileEntry& entry, uint32_t length) {
 }
 
 // Reads and checks the header, keeps the entry table in memory; true when
-// every entry is valid.
-bool LoadEntryTable(GuestContext& c) {
+// every entry is valid. The file's table is read into a temporary block,
+// left in `table_block` for the caller to free (0 when none was taken).
+bool LoadEntryTable(GuestContext& c, uint32_t& table_block) {
   const uint32_t file = OpenArchiveFile(c);
   Word(c, sym::ArchiveFile) = file;
   if (file == kNoArchiveFile) return false;
@@ -81,6 +82,7 @@ bool LoadEntryTable(GuestContext& c) {
   std::memset(gp<uint8_t>(entries).get(), 0, static_cast<size_t>(entry_bytes));
   const gp<ArchiveFileEntry> table(
       PhysicalAllocAligned(c, static_cast<uint32_t>(table_bytes), kPhysicalAlignment));
+  table_block = table.address();
   if (!table) return false;
 
   ReadArchiveAt(c, table.address(), static_cast<uint32_t>(table_bytes), kHeaderBytes);
@@ -96,7 +98,6 @@ bool LoadEntryTable(GuestContext& c) {
     to.offset = from.offset.get();
     to.size = from.size.get();
   }
-  PhysicalFree(c, table.address());
   return valid;
 }
 
@@ -136,12 +137,16 @@ uint32_t OpenArchive(GuestContext& c) {
   Word(c, sym::PrefetchRead) = 0;
   Word(c, sym::ArchivePurgeRequest) = 0;
   Word(c, sym::CompanionTable) = 0;
-  if (!LoadEntryTable(c)) {
-    CloseArchive(c);
-    return 0;
+  uint32_t table = 0;
+  bool open = LoadEntryTable(c, table);
+  if (open) {
+    LoadCompanionTable(c);
+    open = StartLoaderThread(c);
   }
-  LoadCompanionTable(c);
-  if (!StartLoaderThread(c)) {
+  // The temporary table goes only once the companion table is in and the
+  // thread runs.
+  if (table) PhysicalFree(c, table);
+  if (!open) {
     CloseArchive(c);
     return 0;
   }

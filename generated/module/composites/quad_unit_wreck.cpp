@@ -210,10 +210,9 @@ uint32_t QuadPartDefeatTask(GuestContext& c, gp<ObjectRecord> object, uint32_t m
       case kDefeatWait:
         wait = SubWrap(wait.get(), 1);
         if (wait.get() > 0) break;
-        // A full 5-pool can't take the wreck yet: the defeat stays in its
-        // wait and asks again next frame, so that the unit is still wrecked
-        // and removed rather than left on the field for good.
-        if (c.Call<uint32_t>(sym::StartTask5, manager, c.Address(sym::StartQuadPartWreck), 0u) == 0) break;
+        // With the 5-pool full the wreck doesn't start: the defeat ends all
+        // the same and the unit stays on the field, never removed.
+        c.Call<uint32_t>(sym::StartTask5, manager, c.Address(sym::StartQuadPartWreck), 0u);
         run.End();
         break;
       default:

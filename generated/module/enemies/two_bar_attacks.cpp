@@ -277,9 +277,9 @@ struct ChildSide {
 };
 constexpr ChildSide kChildSides[] = {{-1, 288}, {1, 240}};
 
-// One child into the next slot. Its slot is marked live only when the
-// object table had room for it, so that a slot never waits for a child
-// that was never made.
+// One child into the next slot. The slot is marked live whether or not the
+// object table had room for the child: one that was never made leaves its
+// slot set for good.
 void StartChild(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w, uint32_t side) {
   StackFrame frame(c.ctx, c.base, sizeof(TwoBarChildBlock));
   const gp<TwoBarChildBlock> block = frame.Alloc<TwoBarChildBlock>();
@@ -291,9 +291,8 @@ void StartChild(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w, 
   block->side = side;
   block->slot = slot;
   const int32_t x = AddWrap(w->pos_x, kChildSides[side].sign * kChildSideX);
-  if (c.Call<uint32_t>(sym::StartListedObject, kChildKind, x, w->pos_y.get(), block.address()) != 0) {
-    w->child_alive[slot] = 1;
-  }
+  c.Call<uint32_t>(sym::StartListedObject, kChildKind, x, w->pos_y.get(), block.address());
+  w->child_alive[slot] = 1;
 }
 
 // Every childPeriod + 1 frames a pair of children, until seven are out.

@@ -203,9 +203,9 @@ void StepAnimation(be<int32_t>& delay, const be<int32_t>& period, be<int32_t>& f
 void TwinGunUpdate(GuestContext& c, gp<ObjectRecord> object) {
   TwinGunWork& w = WorkOf(object);
   if (w.dying != 0) {
-    // Counted down to 0 or below: a full removal list keeps asking.
+    // Enlisted on the frame the timer reaches 0.
     w.death_timer = SubWrap(w.death_timer, 1);
-    if (w.death_timer <= 0) c.Call(sym::EnlistObject, object);
+    if (w.death_timer == 0) c.Call(sym::EnlistObject, object);
     return;
   }
 

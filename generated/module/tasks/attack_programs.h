@@ -16,8 +16,9 @@
 // task; its worker is only ever installed together with its block, and one
 // that finds none ends as well. The task memory isn't cleared when it is
 // handed out: a block word that a starter doesn't write keeps what the
-// block held. Every parameter block handed on starts zeroed, so that the
-// words a routine leaves unset there read the same on every run.
+// block held. Every parameter block handed on from the stack starts zeroed,
+// so that the words a routine leaves unset there carry no stale stack bytes
+// into guest memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -100,14 +101,11 @@ class AttackProgramRun : public TaskRun {
     return 1;
   }
 
-  // A part order in the pool of 20. The orders read no parameters, and the
-  // programs differ in what they hand over: most give no block at all, so
-  // that the record keeps the parameter words its last task left there, and
-  // the roaming barrage gives its own stack area unfilled. Every order gets a
-  // zeroed block here instead: no order sees the difference, and the
-  // record's parameter words come out the same on every run, with no stale
-  // stack bytes in guest memory.
-  uint32_t StartPartOrder(CodeSymbol order) const { return StartWith(sym::StartTask20, order, {}); }
+  // A part order in the pool of 20. The orders read no parameters and get
+  // no block: the record keeps the parameter words its last task left there.
+  uint32_t StartPartOrder(CodeSymbol order) const {
+    return c().Call<uint32_t>(sym::StartTask20, manager(), c().Address(order), 0u);
+  }
   // A shot or spawn task in the pool of 30 with the first parameter words
   // given; its handle (0 when the pool is full).
   uint32_t StartSubTask(CodeSymbol starter, std::initializer_list<uint32_t> words = {}) const {

@@ -109,6 +109,13 @@ void NextAttack(RoamingBarrageBlock& b, int32_t state, int32_t timer) {
   b.attack_timer = timer;
 }
 
+// The barrage hands its part orders its own 80-byte stack area, which it
+// never fills (the orders read none of it). The area goes out zeroed, so
+// that no stale stack bytes are copied into the order's record.
+void StartPartOrderFromStack(const AttackProgramRun& run, CodeSymbol order) {
+  run.StartWith(sym::StartTask20, order, {});
+}
+
 void RoamAttacks(const AttackProgramRun& run, RoamingBarrageBlock& b) {
   be<int32_t>& timer = b.attack_timer;
   switch (b.attack_state.get()) {
@@ -118,8 +125,8 @@ void RoamAttacks(const AttackProgramRun& run, RoamingBarrageBlock& b) {
       return NextAttack(b, 1, 64);
     case 1:
       if (TickDown(timer)) return;
-      run.StartPartOrder(sym::StartPartOrderH);
-      run.StartPartOrder(sym::StartPartOrderG);
+      StartPartOrderFromStack(run, sym::StartPartOrderH);
+      StartPartOrderFromStack(run, sym::StartPartOrderG);
       return NextAttack(b, 2, 48);
     case 2:
       if (TickDown(timer)) {
@@ -135,7 +142,7 @@ void RoamAttacks(const AttackProgramRun& run, RoamingBarrageBlock& b) {
       return NextAttack(b, 4, 48);
     case 4:
       if (TickDown(timer)) return;
-      run.StartPartOrder(sym::StartPartOrderB);
+      StartPartOrderFromStack(run, sym::StartPartOrderB);
       return NextAttack(b, 5, 48);
     case 5:
       if (TickDown(timer)) return;
@@ -151,9 +158,9 @@ void RoamAttacks(const AttackProgramRun& run, RoamingBarrageBlock& b) {
         b.second_volley = 0;
       }
       if (TickDown(timer)) return;
-      run.StartPartOrder(sym::StartPartOrderA);
-      run.StartPartOrder(sym::StartPartOrderF);
-      run.StartPartOrder(sym::StartPartOrderE);
+      StartPartOrderFromStack(run, sym::StartPartOrderA);
+      StartPartOrderFromStack(run, sym::StartPartOrderF);
+      StartPartOrderFromStack(run, sym::StartPartOrderE);
       return NextAttack(b, 7, 32);
     case 7:
       if (run.SubTaskRuns(b.cover_task.get()) || TickDown(timer)) return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -24,6 +25,7 @@ class ArchiveLoaderTest : public ArchiveFileTest {
                               sym::SetThreadPriority, sym::ResumeThread}) {
       RegisterRoutine(ThisImage(), symbol, [](PPCContext& c, uint8_t*) { c.r3 = kThread; });
     }
+    UseModuleRoutine(sym::XPhysicalFree);  // its calls recorded
   }
   void WriteArchive(uint32_t data_offset, uint32_t length_change, uint32_t third_size = 5) {
     file.clear();
@@ -74,6 +76,10 @@ TEST_P(ArchiveHeaderTest, OnlyAMatchingHeaderAndValidEntriesOpen) {
   EXPECT_EQ(Call<uint32_t>(sym::OpenArchive), row.opens ? 1u : 0u);
   EXPECT_EQ(CallsTo(Addr(sym::ResumeThread)), row.opens ? 1u : 0u);
   if (row.opens) {
+    // The temporary table is freed only once the thread runs.
+    const std::vector<uint32_t> calls = CalledAddresses();
+    const auto resumed = std::find(calls.begin(), calls.end(), Addr(sym::ResumeThread));
+    EXPECT_EQ(std::count(resumed, calls.end(), Addr(sym::XPhysicalFree)), 1);
     EXPECT_EQ(WordAt(sym::ArchiveThread), kThread);
     EXPECT_EQ(WordAt(sym::ArchiveEntryCount), 3u);
     EXPECT_EQ(WordAt(sym::ArchiveLength), 68u);
@@ -108,7 +114,13 @@ TEST_F(ArchiveLoaderTest, AMissingArchiveOrAFailedThreadLeavesNothingOpen) {
   EXPECT_EQ(CallsTo(Addr(sym::ReadFile)), 0u);
   open_fails = false;
   RegisterRoutine(ThisImage(), sym::CreateThread, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+  ClearCalls();
   EXPECT_EQ(Call<uint32_t>(sym::OpenArchive), 0u);
+  // The temporary table goes after the thread's start has failed, then the
+  // entries with the archive's close.
+  const std::vector<uint32_t> calls = CalledAddresses();
+  const auto failed = std::find(calls.begin(), calls.end(), Addr(sym::CreateThread));
+  EXPECT_EQ(std::count(failed, calls.end(), Addr(sym::XPhysicalFree)), 2);
   EXPECT_EQ(WordAt(sym::ArchiveStopEvent), 0u);
   EXPECT_EQ(WordAt(sym::ArchiveEntries), 0u);
   EXPECT_EQ(WordAt(sym::ArchiveFile), kNoArchiveFile);

@@ -206,6 +206,7 @@ TEST_F(AttackProgramTest, RoamingBarrageRunsItsSequenceAndHandsOverToTheLinkChai
   // Every move ends at once; the sub-tasks end at once too.
   const int end = RunUntil([&] {
     Hold();
+    SoilStack();
     return HandedTo(sym::StartLinkChainPhase, sym::LinkChainPhase);
   });
   ASSERT_GT(end, 0);
@@ -224,9 +225,10 @@ TEST_F(AttackProgramTest, RoamingBarrageRunsItsSequenceAndHandsOverToTheLinkChai
   for (size_t i = 0; i < std::size(events); ++i) {
     EXPECT_EQ(tasks_[i].routine, Addr(events[i].routine)) << i;
     EXPECT_EQ(tasks_[i].frame, events[i].frame) << i;
-    if (i >= 1 && i <= 2) {
-      EXPECT_EQ(tasks_[i].words, (std::vector<uint32_t>{0, 0, 0, 0})) << i;
-    }
+    // Every task gets the barrage's own stack area, which it never fills:
+    // it goes out zeroed over the stack's leftovers.
+    EXPECT_TRUE(tasks_[i].given_block) << i;
+    EXPECT_EQ(tasks_[i].words, (std::vector<uint32_t>{0, 0, 0, 0})) << i;
   }
   // The second volley is told to end when the third starts, the cover task
   // once the third has ended.

@@ -25,6 +25,7 @@ class PhaseCycleTest : public ModuleTest {
     uint32_t routine;  // the started routine, or the object type
     std::vector<uint32_t> words;
     uint32_t handle = 0;
+    bool given_block = false;  // a task started with a parameter block (not 0)
   };
 
   explicit PhaseCycleTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
@@ -39,7 +40,8 @@ class PhaseCycleTest : public ModuleTest {
     for (CodeSymbol symbol : {sym::StartTask20, sym::StartTask30}) {
       RegisterRoutine(ThisImage(), symbol, [this](PPCContext& ctx, uint8_t*) {
         const uint32_t handle = next_handle_++;
-        tasks_.push_back({frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 4), handle});
+        tasks_.push_back({frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 4), handle,
+                          ctx.r5 != 0});
         ctx.r3 = handle;
       });
     }

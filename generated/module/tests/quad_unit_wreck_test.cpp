@@ -229,24 +229,23 @@ TEST_F(QuadUnitEndTest, EachPartThrowsFromItsPoint) {
   EXPECT_EQ(sounds[2], (std::vector<uint32_t>{5, 94, 60, 33}));  // C
 }
 
-// A defeat that finds the 5-pool full when the wreck is due waits in its
-// last state and starts the wreck as soon as there is room.
-TEST_F(QuadUnitEndTest, DefeatRetriesTheWreckUntilThePoolHasRoom) {
+// A defeat that finds the 5-pool full when the wreck is due ends all the
+// same: no wreck starts, not even once there is room, and the unit stays on
+// the field without removal.
+TEST_F(QuadUnitEndTest, DefeatEndsWithoutTheWreckWhenThePoolIsFull) {
   StartDefeat();
   std::vector<uint32_t> hogs;
   for (int i = 0; i < 4; ++i) hogs.push_back(Call<uint32_t>(sym::StartTask5, manager_, Addr(sym::GuestReturnOne), 0u));
   for (int i = 0; i < 100; ++i) Step();
-  const gp<QuadPartDefeatRecord> r = BlockOf<QuadPartDefeatRecord>(sym::QuadPartDefeatTask);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->state.get(), 3);
-  EXPECT_FALSE(BlockOf<QuadPartWreckRecord>(sym::QuadPartWreckTask));
-  Call<uint32_t>(sym::KillTask5, manager_, hogs[0]);
-  Step();
   EXPECT_FALSE(BlockOf<QuadPartDefeatRecord>(sym::QuadPartDefeatTask));
+  Call<uint32_t>(sym::KillTask5, manager_, hogs[0]);
+  for (int i = 0; i < 200; ++i) Step();
   const auto routines = Pool5Routines();
   EXPECT_EQ(std::count(routines.begin(), routines.end(), Addr(sym::StartQuadPartWreck)) +
                 std::count(routines.begin(), routines.end(), Addr(sym::QuadPartWreckTask)),
-            1);
+            0);
+  EXPECT_TRUE(CallsOf(sym::EnlistObject).empty());
+  EXPECT_EQ(Peek<uint32_t>(owner_ + 112), 0u);
 }
 
 // ---- the whole end, on the real task manager ----------------------------------

@@ -608,6 +608,44 @@ TEST_F(StageCycleTest, ParameterBlocksAreZeroedPastTheirWords) {
   for (size_t i = 2; i < pair.size(); ++i) EXPECT_EQ(pair[i], 0u) << i;
 }
 
+struct PartOrderRow {
+  const char* name;
+  CodeSymbol starter;
+  const char* order;  // the stage's first part order
+};
+
+class StagePartOrderTest : public StageCycleTest, public ::testing::WithParamInterface<PartOrderRow> {};
+
+// A stage starts its part orders with no block: each order's record keeps
+// the parameter words the pool's last task there left, and none of the
+// stage's stack reaches it.
+TEST_P(StagePartOrderTest, GetNoBlockAndKeepTheirRecordsWords) {
+  const PartOrderRow& row = GetParam();
+  UseModuleRoutine(row.starter);
+  // Every record of the pool of 20 once ran a task that was given words.
+  const uint32_t block = Alloc(kTaskParameterBytes);
+  std::vector<uint32_t> left;
+  for (uint32_t i = 0; i < kTaskParameterBytes / 4; ++i) {
+    left.push_back(0x5EED0000u + i);
+    Poke<uint32_t>(block + 4 * i, left.back());
+  }
+  std::vector<uint32_t> earlier;
+  for (uint32_t i = 0; i < 20; ++i) {
+    earlier.push_back(Call<uint32_t>(sym::StartTask20, manager_, Addr(sym::GuestReturnOne), block));
+  }
+  for (uint32_t handle : earlier) Call<uint32_t>(sym::KillTask20, manager_, handle);
+  Start(row.starter);
+  RunUntil(row.order);
+  EXPECT_EQ(params_[row.order].at(0), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagePartOrderTest,
+                         ::testing::Values(PartOrderRow{"WaypointC", sym::StartWaypointStageC, "OrderB"},
+                                           PartOrderRow{"BurstC", sym::StartBurstStageC, "OrderB"},
+                                           PartOrderRow{"CenterC", sym::StartCenterStageC, "OrderL"},
+                                           PartOrderRow{"SideSwitchA", sym::StartSideSwitchStageA, "OrderA"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The whole cycle C: burst, waypoint and centre stages and the burst stage
 // again, each handing over to the next.
 TEST_F(StageCycleTest, CycleCGoesRoundItsStages) {

@@ -258,8 +258,9 @@ TEST_F(EscortTest, CraftScriptEventsAndDeathTimer) {
     EXPECT_EQ(static_cast<uint32_t>(G(kMoveState)), e.expect_state);
     EXPECT_EQ(Peek<uint32_t>(entry + 8), e.expect_hittable);
   }
-  // A dying craft only counts down; 0 or below enlists it, each frame.
-  for (const auto& [timer, enlists] : {std::pair{5, false}, {1, true}, {0, true}, {-3, true}}) {
+  // A dying craft only counts down; it is enlisted on the frame the timer
+  // reaches 0, and not on those after.
+  for (const auto& [timer, enlists] : {std::pair{5, false}, {1, true}, {0, false}, {-3, false}}) {
     SCOPED_TRACE(timer);
     enlisted_.clear();
     SetG(kDying, 1);

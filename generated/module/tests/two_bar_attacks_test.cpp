@@ -320,15 +320,15 @@ TEST_F(TwoBarAttackTest, ChildPairsAndTheirBlocks) {
   }
 }
 
-// A child the object table has no room for leaves its slot clear, so that
-// the attacker's removal never waits for it; the slots still move on.
-TEST_F(TwoBarAttackTest, ChildWithoutARecordLeavesItsSlotClear) {
+// A child the object table has no room for still marks its slot, which
+// then stays set; the slots move on.
+TEST_F(TwoBarAttackTest, ChildWithoutARecordStillMarksItsSlot) {
   Start(1, 1, true);
   table_full_ = true;
   for (int f = 0; f < 49; ++f) Frame();
   ASSERT_EQ(children_.size(), 2u);
-  EXPECT_EQ(WorkWord(kChildAlive), 0u);
-  EXPECT_EQ(WorkWord(kChildAlive + 4), 0u);
+  EXPECT_EQ(WorkWord(kChildAlive), 1u);
+  EXPECT_EQ(WorkWord(kChildAlive + 4), 1u);
   EXPECT_EQ(W(kChildSlot), 2);
   table_full_ = false;
   for (int f = 0; f < 13; ++f) Frame();
