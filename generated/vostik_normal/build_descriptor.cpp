@@ -269,7 +269,7 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
-    .create_bullet = CreateBulletVersion::kBase,
+    .create_bullet = CreateBulletVersion::kVostik,
 
     .bullet_kind_steps = BulletKindStepsVersion::kCommon,
     .firing_bullets = FiringBulletVersion::kCommon,

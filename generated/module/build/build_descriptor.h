@@ -605,11 +605,13 @@ enum class BulletKindStepsVersion : uint8_t { kCommon, kOwn };
 enum class FiringBulletVersion : uint8_t { kCommon, kOwn };
 enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing };
 
-// The enemy-bullet manager's bullet creation: the base steps, or the two
-// tamo modules' (the player block's drift and extra-speed words read where
-// that layout has them, and no slowing of a new bullet in the first mode's
-// reduced fire).
-enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
+// The enemy-bullet manager's bullet creation: the base steps, the two tamo
+// modules' (the player block's drift and extra-speed words read where that
+// layout has them, and no slowing of a new bullet in the first mode's reduced
+// fire), or the two vostik modules' (the same words where their layout has
+// them, and a start speed of their own: the first mode's eighth of the
+// speed-up word and a flat 32 for the extra-speed switch).
+enum class CreateBulletVersion : uint8_t { kBase, kLateWords, kVostik };
 
 // The burst unit's frame: the one that drains the player's item words by the
 // library's step, the first character's normal module's, which drains its
