@@ -37,7 +37,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .doubled_pool_run = true,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
-    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,

@@ -31,7 +31,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
-    .ranking_image = RankingImageVersion::kCommon,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,

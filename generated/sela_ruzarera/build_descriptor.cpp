@@ -27,7 +27,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .doubled_pool_run = false,
     .marks_step_running = true,
     .ranking_scores = RankingScoreVersion::kWord,
-    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,

@@ -41,11 +41,6 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
-// The ranking table image: the first character's own, which the other
-// characters' modules share, or its normal style's, which hands out its
-// digit table whole.
-enum class RankingImageVersion : uint8_t { kShared, kCommon };
-
 // How the record head and body reach the exchange buffer: by the streaming
 // and copying routines of the record, or by the library's own routines that
 // copy the head and a longer body together into one block (it then has none
@@ -1346,7 +1341,6 @@ struct BuildDescriptor {
   bool doubled_pool_run;    // the pools may run twice in one tick in speed mode
   bool marks_step_running;  // the object step keeps its running word
   RankingScoreVersion ranking_scores;
-  RankingImageVersion ranking_image;
 
   // Game block layout of the object utilities (offsets in bytes).
   uint32_t view_offsets;       // view offset x, then y
