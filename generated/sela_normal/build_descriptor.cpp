@@ -345,6 +345,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_spent_hits_pass = false,
     .burst_emitter_clears_variant = true,
     .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.cancel_flag = 1,

@@ -340,6 +340,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_spent_hits_pass = false,
     .burst_emitter_clears_variant = true,
     .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.cancel_flag = 0,

@@ -348,6 +348,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_spent_hits_pass = false,
     .burst_emitter_clears_variant = false,
     .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.cancel_flag = 0,

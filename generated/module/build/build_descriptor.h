@@ -1856,6 +1856,13 @@ struct BuildDescriptor {
   WaypointGunshipVersion waypoint_gunship_set_up;
   WaypointGunshipVersion waypoint_gunship_draw;
   WaypointGunshipVersion waypoint_gunship_hit;
+  // Whether the hit routine passes over a hit while the gunship's
+  // durability is already 0 or below: the first character's abnormal
+  // style's routine does; the other libraries' routine, whose steps their
+  // by-library account gives, takes the damage whatever is left, where the
+  // gunship's own account would give them the base routine's test (see
+  // GunshipHitIsFatal).
+  bool waypoint_gunship_spent_hits_pass;
   // Whether the burst emitter clears the spawn variant word of each object
   // it starts itself (a library whose start service does it leaves it).
   bool burst_emitter_clears_variant;
