@@ -1412,7 +1412,10 @@ struct BuildDescriptor {
   uint32_t unit_cancel_flag;
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
-  // its cursor and the type-4A instances' words lie later in its work area.
+  // its cursor and the type-4A instances' words lie later in its work area
+  // (4 in the first character's normal module, by the owner's work-area
+  // layout, where the ring's update and drawing say every value is the same
+  // in every module; see Assembly4Owner).
   uint32_t assembly4_ring_shift;
 
   // The satellite table of the large composite objects: bytes by which the
@@ -2137,7 +2140,10 @@ struct BuildDescriptor {
   // words).
   uint32_t type1a3_late_words_shift;
   // Whether the chain barrier's mode-1 motion is the twin-pod form (the
-  // first character's normal module, the tamo and the ambrel modules).
+  // first character's normal module, the tamo and the ambrel modules). The
+  // barrier's own motion account gives these modules the plain mode-1 form
+  // without the state byte's rules; the twin-pod account names them for its
+  // form and holds (see ChainBarrierMirrorMotion).
   bool barrier_twin_pod_fire;
   // How many bytes further the gauged core keeps the words of its deciding
   // hit (4 in the first character's normal module).
