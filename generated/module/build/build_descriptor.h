@@ -320,7 +320,9 @@ enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 // The waypoint gunship's routines that a library may have as its own: its
 // set-up and attack routines (the common build's), its draw routine (the
 // third character's) and its hit routine (the first character's normal
-// style's); the base build's serve where the library has no own version.
+// style's); the base build's serve where the library has no own version
+// (the hit routine there with the test of spent durability only where
+// waypoint_gunship_spent_hits_pass says so).
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The turning cruiser's and the burst gunner's firing routines of the three
