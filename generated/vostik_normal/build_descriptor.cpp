@@ -31,7 +31,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kWord,
-    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -269,7 +268,7 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
-    .create_bullet = CreateBulletVersion::kBase,
+    .create_bullet = CreateBulletVersion::kVostik,
 
     .bullet_kind_steps = BulletKindStepsVersion::kCommon,
     .firing_bullets = FiringBulletVersion::kCommon,
@@ -349,6 +348,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_spent_hits_pass = false,
     .burst_emitter_clears_variant = false,
     .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.cancel_flag = 0,

@@ -9,7 +9,12 @@
 namespace orvane::main_image {
 
 // Empty intersections come out with left > right or top > bottom and are
-// left so.
+// left so. The left edge is given two ways: b's edge unless a.left <= b.left
+// fails (then a's), or a's edge when a.left > b.left (else b's). They part
+// only for an unordered (NaN) edge, which takes a's edge in the first and
+// b's in the second. The first is the intersection's own description, with
+// all four edges tested the same way, so it holds: an unordered left edge
+// keeps a's.
 void IntersectRects(GuestContext&, gp<ClipRect> out, gp<ClipRect> a, ByValue<ClipRect> b) {
   const ClipRect& r = b.value;
   const float left = a->left <= r.left ? r.left : a->left;

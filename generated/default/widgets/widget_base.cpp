@@ -87,9 +87,15 @@ void LoadWidgetDefinition(GuestContext& c, gp<Widget> widget) {
 }
 
 // Queues the widget's own end: once the queue holds the callback the state
-// routine no longer runs, the callback ends the widget at the next update
-// and the parent's list deletes it as that update returns. Without room for
-// the callback nothing is queued and the state runs again next update.
+// routine no longer runs. When the callback runs is read two ways. The
+// widget's own account has it run at the widget's next update, so that the
+// widget is deleted in the update after the one in which this state runs.
+// The group's update runs the state step first and then its queue, so the
+// callback queued here runs in the same update, ends the widget, and the
+// parent's list deletes it as that update returns. The order of the step
+// and the queue is the group update's own, so it holds: the widget goes in
+// the update in which it finishes. Without room for the callback nothing is
+// queued and the state runs again next update.
 void FinishWidget(GuestContext& c, gp<TaskGroup> group) {
   const gp<Task> end(c.Call<uint32_t>(sym::NewCallbackTask, group, c.Address(sym::Task_Finish)));
   QueueTask(group, end);

@@ -41,11 +41,6 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
-// The ranking table image: the first character's own, which the other
-// characters' modules share, or its normal style's, which hands out its
-// digit table whole.
-enum class RankingImageVersion : uint8_t { kShared, kCommon };
-
 // How the record head and body reach the exchange buffer: by the streaming
 // and copying routines of the record, or by the library's own routines that
 // copy the head and a longer body together into one block (it then has none
@@ -325,7 +320,9 @@ enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 // The waypoint gunship's routines that a library may have as its own: its
 // set-up and attack routines (the common build's), its draw routine (the
 // third character's) and its hit routine (the first character's normal
-// style's); the base build's serve where the library has no own version.
+// style's); the base build's serve where the library has no own version
+// (the hit routine there with the test of spent durability only where
+// waypoint_gunship_spent_hits_pass says so).
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The turning cruiser's and the burst gunner's firing routines of the three
@@ -605,11 +602,13 @@ enum class BulletKindStepsVersion : uint8_t { kCommon, kOwn };
 enum class FiringBulletVersion : uint8_t { kCommon, kOwn };
 enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing };
 
-// The enemy-bullet manager's bullet creation: the base steps, or the two
-// tamo modules' (the player block's drift and extra-speed words read where
-// that layout has them, and no slowing of a new bullet in the first mode's
-// reduced fire).
-enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
+// The enemy-bullet manager's bullet creation: the base steps, the two tamo
+// modules' (the player block's drift and extra-speed words read where that
+// layout has them, and no slowing of a new bullet in the first mode's reduced
+// fire), or the two vostik modules' (the same words where their layout has
+// them, and a start speed of their own: the first mode's eighth of the
+// speed-up word and a flat 32 for the extra-speed switch).
+enum class CreateBulletVersion : uint8_t { kBase, kLateWords, kVostik };
 
 // The burst unit's frame: the one that drains the player's item words by the
 // library's step, the first character's normal module's, which drains its
@@ -1344,7 +1343,6 @@ struct BuildDescriptor {
   bool doubled_pool_run;    // the pools may run twice in one tick in speed mode
   bool marks_step_running;  // the object step keeps its running word
   RankingScoreVersion ranking_scores;
-  RankingImageVersion ranking_image;
 
   // Game block layout of the object utilities (offsets in bytes).
   uint32_t view_offsets;       // view offset x, then y
@@ -1416,7 +1414,10 @@ struct BuildDescriptor {
   uint32_t unit_cancel_flag;
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
-  // its cursor and the type-4A instances' words lie later in its work area.
+  // its cursor and the type-4A instances' words lie later in its work area
+  // (4 in the first character's normal module, by the owner's work-area
+  // layout, where the ring's update and drawing say every value is the same
+  // in every module; see Assembly4Owner).
   uint32_t assembly4_ring_shift;
 
   // The satellite table of the large composite objects: bytes by which the
@@ -1860,6 +1861,13 @@ struct BuildDescriptor {
   WaypointGunshipVersion waypoint_gunship_set_up;
   WaypointGunshipVersion waypoint_gunship_draw;
   WaypointGunshipVersion waypoint_gunship_hit;
+  // Whether the hit routine passes over a hit while the gunship's
+  // durability is already 0 or below: the first character's abnormal
+  // style's routine does; the other libraries' routine, whose steps their
+  // by-library account gives, takes the damage whatever is left, where the
+  // gunship's own account would give them the base routine's test (see
+  // GunshipHitIsFatal).
+  bool waypoint_gunship_spent_hits_pass;
   // Whether the burst emitter clears the spawn variant word of each object
   // it starts itself (a library whose start service does it leaves it).
   bool burst_emitter_clears_variant;
@@ -2134,7 +2142,10 @@ struct BuildDescriptor {
   // words).
   uint32_t type1a3_late_words_shift;
   // Whether the chain barrier's mode-1 motion is the twin-pod form (the
-  // first character's normal module, the tamo and the ambrel modules).
+  // first character's normal module, the tamo and the ambrel modules). The
+  // barrier's own motion account gives these modules the plain mode-1 form
+  // without the state byte's rules; the twin-pod account names them for its
+  // form and holds (see ChainBarrierMirrorMotion).
   bool barrier_twin_pod_fire;
   // How many bytes further the gauged core keeps the words of its deciding
   // hit (4 in the first character's normal module).

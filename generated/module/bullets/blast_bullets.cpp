@@ -158,8 +158,23 @@ constexpr ChargeShot kFirstChargeShot{61, 16, 40, 16, 4, 128, -128};
 constexpr ChargeShot kSecondChargeShot{35, 8, 32, 16, 5, -128, 128};
 constexpr uint32_t kChargeSprites = 45373;
 
+// The charge's frame counter (+11) and its delay (+40, reloaded from +41)
+// are read two ways: as signed bytes, the way the bullet record of the other
+// libraries and their kind routines have them, or as bytes without sign,
+// the way this routine and the third character's bullet record have them.
+// They part for values of 128 and more: signed, such a delay runs out at
+// once and such a counter ends the bullet at once. The charge's own steps
+// say how it reads its fields, so this routine reads them without sign.
+bool ChargeDelayRunsOut(gp<LiveBullet> b) {
+  const int32_t left = static_cast<uint8_t>(b->timer) - 1;
+  b->timer = static_cast<int8_t>(left);
+  if (left >= 0) return false;
+  b->timer = b->timer_reload;
+  return true;
+}
+
 uint32_t AmbrelChargeShotRoutine(GuestContext& c, gp<LiveBullet> b) {
-  if (TimerRunsOut(b)) {
+  if (ChargeDelayRunsOut(b)) {
     if (b->frame == kSideShotFrame) {
       const ChargeShot& shot = b->step_counter.get() != 0 ? kSecondChargeShot : kFirstChargeShot;
       const int32_t bonus = static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get());
@@ -168,11 +183,12 @@ uint32_t AmbrelChargeShotRoutine(GuestContext& c, gp<LiveBullet> b) {
                       static_cast<uint32_t>(SubWrap(shot.speed, bonus)), direction, shot.limit, shot.delay,
                       shot.interval, 0);
     }
-    b->frame = static_cast<int8_t>(b->frame - 1);
-    if (b->frame <= 0) return 0;
+    const int32_t frame = static_cast<uint8_t>(b->frame) - 1;
+    b->frame = static_cast<int8_t>(frame);
+    if (frame <= 0) return 0;
   }
 
-  DrawBlast(c, b, kChargeSprites + static_cast<uint32_t>(b->frame), kSideShotLayer, kHalfGlow);
+  DrawBlast(c, b, kChargeSprites + static_cast<uint8_t>(b->frame), kSideShotLayer, kHalfGlow);
   return 1;
 }
 

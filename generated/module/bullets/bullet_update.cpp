@@ -149,6 +149,28 @@ void ProcessShotRequests(GuestContext& c, uint32_t address) {
 
 namespace bullet_update {
 
+// The fourth character's modules start a bullet by a rule of their own. Read
+// one way, the manager's creation differs from the base steps only in the
+// second character's modules, so these would raise the first mode's speed by
+// the base shifts of the speed-up word and the level, cut the reduced fire to
+// two thirds and test the extra-speed word at the base offset. Read the other
+// way, the emitter's list of what each library does gives these modules their
+// own rule. That list names the libraries and this routine one by one, so it
+// holds: the first mode adds an eighth of the speed-up word, whatever the
+// level, and holds the speed at 16 or more; the extra-speed switch (where
+// their layout has it) adds a flat 32 to the moving speed; nothing slows the
+// reduced fire.
+void SetVostikStartSpeed(gp<LiveBullet> b, GameBlock block, uint32_t mode, uint32_t speed_up) {
+  if (mode == 0) {
+    int16_t base = static_cast<int16_t>(b->requested_speed.get() + static_cast<int32_t>(speed_up >> 3));
+    if (base < 16) base = 16;
+    b->requested_speed = base;
+  }
+  const int16_t base = b->requested_speed;
+  b->speed = base >= 3 ? base : int16_t{2};
+  if (mode == 0 && block.bullet_extra_speed(true) != 0) b->speed = static_cast<int16_t>(b->speed.get() + 32);
+}
+
 // The speed a new bullet moves at: the request's speed with the pool's
 // bonus, raised in the first mode by the speed-up word (and held at 16 or
 // more there), never below 2, and with the first mode's extra speed or the
@@ -157,6 +179,10 @@ void SetStartSpeed(const GuestContext& c, gp<LiveBullet> b, GameBlock block, boo
   const uint32_t mode = Word(c, sym::BulletModeCopy);
   const uint32_t speed_up = Word(c, sym::BulletSpeedUpWord);
 
+  if (Build().create_bullet == CreateBulletVersion::kVostik) {
+    SetVostikStartSpeed(b, block, mode, speed_up);
+    return;
+  }
   if (mode == 0) {
     int16_t base = b->requested_speed;
     base = static_cast<int16_t>(base + static_cast<int32_t>(speed_up >> 5));
@@ -252,10 +278,10 @@ uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int1
   be<uint32_t>& created = Word(c, sym::FrameTallies, kCreatedBulletTally);
   created = created + 1;
 
-  // Only the second character's creation reads the drift and extra-speed
-  // words where its own layout has them; every other library's copy reads
-  // them at the base build's offsets.
-  const bool own_layout = Build().create_bullet == CreateBulletVersion::kLateWords;
+  // The second and fourth characters' creation reads the drift and
+  // extra-speed words where their own layout has them; the other libraries
+  // that run these steps read them at the base build's offsets.
+  const bool own_layout = Build().create_bullet != CreateBulletVersion::kBase;
   const GameBlock block(b->game_block);
   b->y = y;
   b->priority = priority;

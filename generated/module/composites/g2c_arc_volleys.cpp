@@ -76,7 +76,12 @@ constexpr int32_t kUncapped = std::numeric_limits<int32_t>::max();
 // The plain volley's interval grows this much while the byte is clear, the
 // side volley's this much.
 constexpr int32_t kThinIntervalPlain = 20, kThinIntervalSide = 10;
-// The side volley's slower bullets while the byte is clear.
+// The side volley's slower bullets while the byte is clear. The base
+// volley's own steps take 15 from the speed then, besides halving the fan
+// and doubling its spacing; the common build's list of how the base version
+// differs from its own names the halved fan, the doubled spacing and the
+// longer reload but not the slower speed. The base version's own steps are
+// the account of this routine, so the slowdown stays.
 constexpr int32_t kThinSlowdown = 15;
 // The side volley fires on every fourth volley of a series.
 constexpr int32_t kSideEvery = 4;

@@ -128,7 +128,13 @@ XRT_CHECK_SIZE(RingElement, 80);
 
 // The type-4 owner's work area as the frame addresses it: its ring, the
 // ring cursor and the three type-4A instances' words lie
-// Build().assembly4_ring_shift bytes later in some builds.
+// Build().assembly4_ring_shift bytes later in some builds. The account of
+// the ring's update and drawing says that apart from one sprite base every
+// value is the same in every module, which would keep the ring at one offset
+// everywhere; the account of the owner's work area puts the ring, its cursor
+// and the type-4A words 4 bytes later in the first character's normal-style
+// module. Where the ring lies is a fact of the owner's work area, so the
+// work area's layout holds and the elements' update and drawing follow it.
 class Assembly4Owner {
  public:
   explicit Assembly4Owner(uint32_t work);

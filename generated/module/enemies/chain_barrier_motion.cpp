@@ -309,6 +309,14 @@ void ScatterMotion(GuestContext& c, gp<ObjectRecord> object) {
 // pair direction as it arrives; the streams come as mode 2's, three units
 // further apart per pair; once risen, the counted pairs of kind 58 before
 // the links creep; the chain's volleys held back by the no-fire word alone.
+// The mode-1 motion of these five modules is given two ways. The barrier's
+// motion account gives every module but the first character's abnormal one
+// the plain form without the state byte's rules: the accumulator raised by
+// 300 a frame, streams that turn by 16 units a pair, no pairs once risen.
+// The twin-pod account gives these five modules this form. The twin-pod
+// account describes this version of the routine and names its modules, so it
+// holds here; the fourth character's modules, which it leaves out, keep the
+// plain form.
 void TwinPodMotion(GuestContext& c, gp<ObjectRecord> object) {
   const gp<ChainBarrierWork> w(object->work_address);
   if (w->state == kBarrierSpreading) {

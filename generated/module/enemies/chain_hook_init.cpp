@@ -214,6 +214,16 @@ void InitLargeEnemy(GuestContext& c, gp<ObjectRecord> object) {
   w.body_hit_points = kBodyHitPoints;
   w.body_start_hit_points = kBodyHitPoints;
   w.core_hit_points = kCoreHitPoints;
+  // The mode's values, some of them by the player-state byte. Read one way,
+  // the libraries other than the first character's abnormal one behave as
+  // that one does with the byte set and never read it, so this init would
+  // take the set byte's values there. Read the other way, the init is one
+  // routine in every library, whose own steps read the mode and the byte
+  // and apply the table; the other libraries' accounts of this enemy give
+  // it no init of their own and say nothing of the byte. The init's own
+  // steps are its account, so every library reads the byte here; the rule
+  // of never reading it belongs to those libraries' own versions of the
+  // enemy's routines (its attack motions).
   const GameBlock game = GameBlock::Current(c);
   const uint32_t mode = game->mode;
   if (mode < kAttackModes) SetModeValues(c, object, w, mode, game->fire_anywhere != 0);

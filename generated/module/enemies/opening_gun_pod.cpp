@@ -61,8 +61,13 @@ struct OpeningGunPodWork {
   be<int32_t> hit_count;
   be<int32_t> layer;
   be<uint32_t> killer_word, killer;
-  // The shared release routine of this type and two others reads the hit
-  // target at +124; the words between are not used here.
+  // Where the hit target lies is read two ways. Packed word after word in
+  // the order of the work area's fields, it would follow the killer at +96,
+  // and the fields would end at +200 of the 244 bytes the init asks for. The
+  // release routine, one piece of code shared by this type and two others,
+  // takes the hit target from +124. The release code serves all three
+  // types, so its offset holds: the hit target lies at +124 and the fields
+  // after it follow in their order; the 28 bytes between are not used here.
   uint8_t unused_96[28];
   be<uint32_t> hit_target;
   be<int32_t> attack_state;  // 0..6

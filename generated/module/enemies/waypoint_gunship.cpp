@@ -689,13 +689,32 @@ constexpr FragmentRow kFragments[] = {
 constexpr size_t kLastFragment = 5;
 constexpr uint32_t kKillPoints = 5360;
 
+// Whether the hit destroys the gunship: no damage while the immunity word is
+// set, and, where the library's routine looks, none once the durability is
+// already spent; the killing hit's attribution is kept. The other
+// libraries' hit routine is given two ways. The gunship's own account says
+// that every library but the first character's normal style runs this
+// routine, with its test of spent durability; the common build's account
+// of its own routine, library by library, gives the second, third and
+// fourth characters its steps with the base build's forms where its list
+// of differences names them, and that routine looks only at the immunity
+// word. The by-library account names these libraries and this routine one
+// by one, so it holds: there a hit on a gunship whose durability is 0 or
+// below still takes its damage and destroys it.
+bool GunshipHitIsFatal(gp<ObjectRecord> object, gp<HitRecord> hit, WaypointWork& w) {
+  if (w.immunity != 0) return false;
+  if (Build().waypoint_gunship_spent_hits_pass && w.strength <= 0) return false;
+  w.strength = SubWrap(w.strength, hit->damage.get());
+  if (w.strength > 0) return false;
+  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+  return true;
+}
 }  // namespace
 
 uint32_t WaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<WaypointWork> work) {
   WaypointWork& w = *work;
   const gp<ObjectRecord> object(w.head.owner);
-  if (w.immunity != 0) return 1;
-  if (!TakeFatalHit(object, hit, w)) return 1;
+  if (!GunshipHitIsFatal(object, hit, w)) return 1;
 
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
 
@@ -752,11 +771,7 @@ constexpr uint32_t kDebrisKind = 8, kLastDebrisId = 131;
 uint32_t CommonWaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<WaypointWork> work) {
   WaypointWork& w = *work;
   const gp<ObjectRecord> object(w.head.owner);
-  if (w.immunity != 0) return 1;
-  w.strength = SubWrap(w.strength, hit->damage.get());
-  if (w.strength > 0) return 1;
-
-  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+  if (!GunshipHitIsFatal(object, hit, w)) return 1;
 
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
 

@@ -218,7 +218,12 @@ uint32_t GetRankingName(GuestContext& c, uint32_t row, uint32_t place) {
 void SetStageStateWord(GuestContext& c, uint32_t value) { Word(c, sym::ParticleRingContext) = value; }
 
 // The size written is that of the table's cells: 480 bytes of word keys, or
-// the first character's normal module's 630 bytes of digit entries.
+// 630 bytes of digit entries. The image routine is described as one routine
+// for every module, handing out 480 bytes, while the digit-score modules lay
+// their table out in rows of 105 bytes; read that way, the third character's
+// modules would hand out the first 480 bytes of a 630-byte table, and a
+// ranking kept through the image would lose the last rows. The table's own
+// layout decides what its image is: the size follows the rows.
 template <typename Cells>
 uint32_t GetStoredRankingImage(GuestContext& c, gp<be<uint32_t>> size) {
   *size = static_cast<uint32_t>(sizeof(Cells));
@@ -378,12 +383,11 @@ BOTH_RANKING_ROUTINE(sym::PrepareRankingTables, &PrepareRankingTables<&UnpackRan
 BOTH_RANKING_ROUTINE(sym::PrepareStoredRankings, &PrepareStoredRankings<&UnpackRankingBlock, &PackRankingBlock>,
                      &PrepareStoredRankings<&UnpackDigitRankingBlock, &PackDigitRankingBlock>);
 
-// The image and name routines: the same in the other characters' modules,
-// whatever their rows. Every module has the stage state word and its setter.
+// Every module has the stage state word and its setter. The table image and
+// the name setter follow the entry's layout.
 XRT_GUEST_ROUTINE(sym::SetStageStateWord, SetStageStateWord);
-ORVANE_ROUTINE_VERSIONS(sym::GetStoredRankingImage, &BuildDescriptor::ranking_image,
-                        &GetStoredRankingImage<RankingTableCells>, &GetStoredRankingImage<DigitRankingTableCells>);
-// The name setter follows the entry's layout.
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingImage, &GetStoredRankingImage<RankingTableCells>,
+                     &GetStoredRankingImage<DigitRankingTableCells>);
 BOTH_RANKING_ROUTINE(sym::SetWorkingRankingName, &SetWorkingRankingName, &SetWorkingDigitRankingName);
 
 // The accessors, in the image's order.

@@ -173,6 +173,14 @@ struct RunMember {
 };
 constexpr RunMember kRunA{0x12C0000, {sym::StartRunOnceAttackA1, sym::StartRunOnceAttackA2, sym::StartRunOnceAttackA3}};
 constexpr RunMember kRunB{0x1180000, {sym::StartRunOnceAttackB1, sym::StartRunOnceAttackB2, sym::StartRunOnceAttackB3}};
+// The third run's attacks are ordered two ways. The run's own steps start
+// the sweeping fan bursts first, the mirrored spirals second and the random
+// pair volleys (the spread-and-volley attack) third. The account of the
+// spread-and-volley attack calls it the first attack of this run, the sweep
+// the second and the mirrored pairs the third. Which attack goes in which
+// slot is the run's own step, so the run's order holds; it is also the only
+// order in which the attack that never ends is the one the run doesn't wait
+// for.
 constexpr RunMember kRunC{0x1180000, {sym::StartRunOnceAttackC1, sym::StartRunOnceAttackC2, sym::StartRunOnceAttackC3}};
 
 void RunOnceStep(const RunMember& m, const Sequence& s, RunBlock& b) {

@@ -111,6 +111,25 @@ TEST_F(AmbrelChargeShotTest, AChargeStartingBelow20NeverFires) {
   EXPECT_EQ(bullet_->frame, 0);
 }
 
+// The frame counter and the delay are bytes without sign: a counter of 200
+// falls to 199 and draws, a delay of 200 falls to 199 and doesn't run out.
+TEST_F(AmbrelChargeShotTest, TheCounterAndTheDelayCountAbove127WithoutSign) {
+  struct Case {
+    uint8_t frame, timer;
+    uint8_t frame_after, timer_after;
+  };
+  for (const Case& k : {Case{200, 0, 199, 2}, Case{30, 200, 30, 199}}) {
+    drawn_.clear();
+    Start(static_cast<int8_t>(k.frame), static_cast<int8_t>(k.timer), 2);
+    EXPECT_EQ(Run(sym::SideShotBlastUpdate), 1u) << int{k.frame} << " " << int{k.timer};
+    EXPECT_EQ(static_cast<uint8_t>(bullet_->frame), k.frame_after);
+    EXPECT_EQ(static_cast<uint8_t>(bullet_->timer), k.timer_after);
+    ASSERT_EQ(drawn_.size(), 1u);
+    EXPECT_EQ(drawn_[0].id, kChargeSprites + k.frame_after);
+  }
+  EXPECT_TRUE(shots_.empty());
+}
+
 // Only the third character's libraries charge; the others keep their blast.
 class AmbrelChargeShotLibraries : public AmbrelChargeShotTest,
                                   public ::testing::WithParamInterface<const BuildDescriptor*> {

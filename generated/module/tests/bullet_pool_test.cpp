@@ -436,8 +436,8 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
       {&kTamoNormalBuild, 148, {212, 208}, 208, 360, false, false, 3000},
       {&kAmbrelRuzareraBuild, 148, {212, 208}, 212, 364, true, false, 3000},
       {&kAmbrelNormalBuild, 148, {212, 208}, 212, 364, true, false, 3000},
-      {&kVostikRuzareraBuild, 148, {212, 208}, 212, 364, true, false, 3000},
-      {&kVostikNormalBuild, 148, {212, 208}, 212, 364, true, false, 3000},
+      {&kVostikRuzareraBuild, 148, {212, 208}, 208, 360, false, false, 3000},
+      {&kVostikNormalBuild, 148, {212, 208}, 208, 360, false, false, 3000},
   };
   const Library* library = nullptr;
   for (const Library& l : libraries) {

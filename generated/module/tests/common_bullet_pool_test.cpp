@@ -785,10 +785,9 @@ TEST_P(PoolBuildTest, TheHitStopAndTheBurstEffectsByLibrary) {
 // libraries' emission: the base build's rule (bonus by word +364, two thirds
 // in mode 1 with the fire-anywhere byte clear), the second character's (bonus
 // by +360, no reduction), the third character's own table (no +360 bonus) and
-// the fourth character's copy of the base rule, which reads the base build's
-// +212 and +364 (so the late word +360 set here gives it no bonus); in the
-// base layout the late word +360 is +364 itself. Rank 256,
-// speed 10, stage 1.
+// the fourth character's own rule (an eighth of the rank in mode 0, held at
+// 16, a flat 32 by +360, no reduction; the drift word +208); in the base
+// layout the late word +360 is +364 itself. Rank 256, speed 10, stage 1.
 TEST_P(PoolBuildTest, TheStartSpeedTheDriftAndTheSpritesByLibrary) {
   const BulletPoolVersion v = Build().bullet_pool;
   if (v == BulletPoolVersion::kCommon) return;  // its own rule, above
@@ -802,8 +801,8 @@ TEST_P(PoolBuildTest, TheStartSpeedTheDriftAndTheSpritesByLibrary) {
     int16_t speed;
     int16_t expected[4];  // base, second, third, fourth character
   };
-  for (const Case& k : {Case{0, false, 10, {18, 18, 26, 18}}, Case{0, true, 10, {50, 50, 26, 18}},
-                        Case{1, false, 10, {6, 10, 10, 6}}, Case{0, false, -20, {16, 16, 16, 16}}}) {
+  for (const Case& k : {Case{0, false, 10, {18, 18, 26, 42}}, Case{0, true, 10, {50, 50, 26, 74}},
+                        Case{1, false, 10, {6, 10, 10, 10}}, Case{0, false, -20, {16, 16, 16, 16}}}) {
     Block()->mode = k.mode;
     Block()->stage = 1;
     Call(sym::ResetBulletPool, game_block_);
@@ -816,7 +815,7 @@ TEST_P(PoolBuildTest, TheStartSpeedTheDriftAndTheSpritesByLibrary) {
     const gp<LiveBullet> b = Emit(0x500000, 0x600000, k.speed);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->speed.get(), k.expected[i]) << k.mode << " " << k.word_360 << " " << k.speed;
-    EXPECT_EQ(b->x.get(), 0x500000 - (i == 0 || i == 3 ? 0x20000 : 0x10000));
+    EXPECT_EQ(b->x.get(), 0x500000 - (i == 0 ? 0x20000 : 0x10000));
     EXPECT_EQ(b->sprite_mode.get(), i == 2 ? 2735 : 2719);
   }
 }

@@ -15,6 +15,7 @@ namespace orvane::module {
 namespace {
 
 using scripted_unit_tests::InlineDraw;
+using scripted_unit_tests::kPx;
 using scripted_unit_tests::kWorkSize;
 using scripted_unit_tests::RandomDraw;
 
@@ -58,6 +59,15 @@ TEST_P(TwinGunEnemyInits, EachModeWritesItsWordSet) {
       {248, {3, 4, 4}},    {260, {48, 48, 48}}, {308, {4, 4, 4}},       {312, {8, 48, 48}},   {320, {4, 4, 4}},
       {328, {1, 1, 1}},    {332, {10, 5, 5}},   {336, {10, 5, 5}},      {340, {-88, -88, -88}},
       {344, {88, 88, 88}}, {348, {24, 20, 24}}, {352, {-24, -20, -24}}, {356, {256, 256, 256}},
+      // The words every mode shares: the position at the spawn point (100, 200),
+      // the guns 28 pixels to each side and 8 below, the tread and frame
+      // timers, the opening countdown and the cannon's direction.
+      {4, {100 * kPx, 100 * kPx, 100 * kPx}}, {8, {200 * kPx, 200 * kPx, 200 * kPx}},
+      {12, {72 * kPx, 72 * kPx, 72 * kPx}},   {16, {208 * kPx, 208 * kPx, 208 * kPx}},
+      {20, {128 * kPx, 128 * kPx, 128 * kPx}}, {24, {208 * kPx, 208 * kPx, 208 * kPx}},
+      {80, {3, 3, 3}},     {84, {3, 3, 3}},     {96, {3, 3, 3}},        {100, {3, 3, 3}},     {112, {3, 3, 3}},
+      {116, {3, 3, 3}},    {92, {7, 7, 7}},     {120, {7, 7, 7}},       {124, {16, 16, 16}},  {128, {2, 2, 2}},
+      {140, {256, 256, 256}},
   };
   const CodeSymbol slots[] = {sym::TwinGunCannonEnemy_AttackMode0, sym::TwinGunCannonEnemy_AttackMode1,
                               sym::TwinGunCannonEnemy_AttackMode2};
@@ -66,6 +76,14 @@ TEST_P(TwinGunEnemyInits, EachModeWritesItsWordSet) {
     Init(mode);
     for (const Field& f : fields) EXPECT_EQ(W(f.offset), f.values[mode]) << "+" << f.offset;
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(slots[mode]));
+    EXPECT_EQ(WorkWord(0), object_);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TwinGunCannonEnemy_Update));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::TwinGunCannonEnemy_Draw));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::TwinGunCannonEnemy_MessageHandler));
+    EXPECT_EQ(WorkWord(420), entry_);
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(sym::TwinGunCannonEnemy_HitHandler));
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 36), object_);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + 4);  // the box follows the unit's position
     EXPECT_EQ(Peek<uint32_t>(Box() + 64), 0x5150u);  // the entry's word, copied into its box
     const int32_t hp = Vostik() ? 0x6000 : 0x5E00, second = Vostik() ? 0xB000 : 0xAC00;
     EXPECT_EQ(W(388), hp);

@@ -198,6 +198,13 @@ TEST_F(ObjectUtilitiesTest, StartFrameStepResetsThePoolsAndBecomesTheFrameStep) 
   EXPECT_EQ(WordAt(sym::SharedStateRecord, 4), 241u);
   EXPECT_EQ(WordAt(sym::SharedStateRecord, 8), 2u);
   EXPECT_EQ(WordAt(sym::StatusPanelBlock), 0u);  // the panel's bump state
+
+  // A seed whose next value has bit 16 set (and which has it clear itself):
+  // the counter leaves its start value 0.
+  SetWord(sym::RandomSeed, 3);
+  Call(sym::ResetGamePools, game_block_);
+  EXPECT_EQ(WordAt(sym::RandomSeed), 0xC5531B80u);
+  EXPECT_EQ(WordAt(sym::CreationCounter), 1u);
 }
 
 TEST_F(ObjectUtilitiesTest, ClearDeferredCallsEmptiesThePool) {

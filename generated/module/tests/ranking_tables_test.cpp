@@ -342,8 +342,7 @@ TEST_F(RankingTablesTest, TheStageStateWordTakesItsValue) {
 
 // Per library: the row size of the default copy, which libraries have the
 // word-key packing, insertion and accessors, and the size the table image
-// gives (the first character's normal module hands out its whole digit
-// table).
+// gives (the digit-score modules hand out their whole digit table).
 struct RankingBuildRow {
   const BuildDescriptor* build;
   uint32_t row_size;
@@ -353,7 +352,7 @@ struct RankingBuildRow {
 const RankingBuildRow kRankingBuildRows[] = {
     {&kSelaRuzareraBuild, 80, true, 480},     {&kSelaNormalBuild, 105, false, 630},
     {&kTamoRuzareraBuild, 80, true, 480},     {&kTamoNormalBuild, 80, true, 480},
-    {&kAmbrelRuzareraBuild, 105, false, 480}, {&kAmbrelNormalBuild, 105, false, 480},
+    {&kAmbrelRuzareraBuild, 105, false, 630}, {&kAmbrelNormalBuild, 105, false, 630},
     {&kVostikRuzareraBuild, 80, true, 480},   {&kVostikNormalBuild, 80, true, 480},
 };
 

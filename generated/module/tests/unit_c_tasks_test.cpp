@@ -301,6 +301,14 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
                                        held, 0, 128,  96, held, held, 0,    18, 0,  2, 0, 1};
   for (uint32_t i = 0; i < start.size(); ++i) EXPECT_EQ(Peek<uint32_t>(soiled + 4 * i), start[i]) << 4 * i;
 
+  // The curve scale follows the orbit's sine: with -1.0 at the next orbit
+  // phase (the held phase + 2) it swings to 256 - 64.
+  const uint32_t phase = (Peek<uint32_t>(soiled + 72) + 2) & 511;
+  SetWord(sym::SineTable512, static_cast<uint32_t>(-4096), phase);
+  Frame();
+  EXPECT_EQ(W()->Tail().swing_angle.get(), 192u);
+  SetWord(sym::SineTable512, 0, phase);
+
   // Eighteen satellites, one every third frame after the first frame's wait.
   RunUntil([&] { return objects_.size() == 18; });
   ASSERT_EQ(objects_.size(), 18u);

@@ -925,6 +925,12 @@ TEST_P(WaypointBuildTest, RegisteredVersionsAndLibraryValues) {
     EXPECT_EQ(spawns_.back().routine, Addr(sym::SpawnEffect));
     EXPECT_EQ(spawns_.back().depth, Is(kAmbrelRuzareraBuild, kAmbrelNormalBuild) ? 125 : 140);
   }
+  // A hit on a spent gunship (durability 0): only the first character's
+  // abnormal style passes over it; the others' routine takes the damage and
+  // destroys it.
+  SetW(work_, kStrength, 0);
+  SetW(work_, kImmunity, 0);
+  EXPECT_EQ(OnHit(Hit(1)), GetParam() == &kSelaRuzareraBuild ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, WaypointBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
