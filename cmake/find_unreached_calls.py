@@ -14,7 +14,8 @@ the preprocessor would, each where it is in force: in its file from its
 be written in parentheses or with a template's commas; also the registrar's
 construction and the image's AddRoutine where their entry is a body's,
 `&Entry<&Body, &ThisImage>`) and a routine's body naming its own symbol (an
-init that tags its work with it). A registration that reads its symbol from
+init that tags its work with it), itself or through a function that only
+that body runs, however deep. A registration that reads its symbol from
 a table (`kPresets[kIndex].symbol`, in a pack's expansion) registers every
 symbol the table holds, each at an instance of its own of the body, and the
 table reaches none of them. A registration's body's template arguments run
@@ -1387,17 +1388,49 @@ class CodeModel:
                     pending.append(k)
         return found
 
-    def reached(self, runs, versions, descriptor):
+    def own_symbols(self, runs, versions, descriptor):
+        """{unit: the symbols that are its own} of the units `runs` in a
+        library that runs `versions` and has `descriptor`: a body's, the
+        symbols the library runs it at; a function's that only such bodies
+        run (directly or through such functions), the symbols all of them
+        share. A unit names its own symbol without reaching it: an init
+        that tags its work with it, in its body or in a helper that only
+        the init runs, is still only its routine."""
+        own = {k: {ident for ident, version in self.units[k][0]
+                   if ident in versions and versions[ident] == version} for k in runs}
+        callers = {}
+        for k in runs:
+            callees, _, records = self.steps(k, descriptor)
+            for j in (callees | records) & runs:
+                callers.setdefault(j, set()).add(k)
+        # What runs from another unit and is no body itself takes what its
+        # callers share, down to a fixed point (None: not known yet).
+        helpers = {j for j in callers if not own[j] and j not in self.roots}
+        shared = {j: None for j in helpers}
+        changed = True
+        while changed:
+            changed = False
+            for j in helpers:
+                known = [symbols for symbols in (shared[k] if k in helpers else own[k] for k in callers[j])
+                         if symbols is not None]
+                if known and set.intersection(*known) != shared[j]:
+                    shared[j] = set.intersection(*known)
+                    changed = True
+        for j in helpers:
+            own[j] = shared[j] or set()
+        return own
+
+    def reached(self, runs, versions, descriptor, own):
         """{identifier: files} that the units `runs` reach in a library that
-        runs `versions` and has `descriptor`. A routine's body that names
-        its own symbol (an init that tags its work with it) doesn't reach
-        it; a function whose first statement returns by the descriptor
-        reaches only what that statement names."""
+        runs `versions` and has `descriptor`. A unit that names its own
+        symbol (`own`, from own_symbols) doesn't reach it; a function whose
+        first statement returns by the descriptor reaches only what that
+        statement names."""
         reached = {}
         for k in runs:
-            registered, where, _, _ = self.units[k]
+            where = self.units[k][1]
             for ident in self.steps(k, descriptor)[1]:
-                if ident not in versions or (ident, versions[ident]) not in registered:
+                if ident not in own[k]:
                     reached.setdefault(ident, set()).add(where)
         return reached
 
@@ -1415,7 +1448,7 @@ class CodeModel:
             return guard[4], guard[3], guard[5]
         return self.view(k, descriptor)
 
-    def live(self, runs, versions, name_of, placed, descriptor):
+    def live(self, runs, versions, name_of, placed, descriptor, own):
         """The units of `runs` that run from what reaches a library that
         runs `versions` (`name_of` giving an identifier's name in the map)
         and has `descriptor`: the code outside functions that nothing names,
@@ -1435,7 +1468,7 @@ class CodeModel:
                     at.setdefault(name_of.get(symbol, symbol), set()).add(k)
             reaching = self.steps(k, descriptor)[1]
             for ident in symbols:
-                if ident not in versions or (ident, versions[ident]) not in registered:
+                if ident not in own[k]:
                     naming.setdefault(name_of.get(ident, ident), set()).add(k)
                     if ident in reaching:
                         users.setdefault(name_of.get(ident, ident), set()).add(k)
@@ -1628,7 +1661,7 @@ def list_unreached(args):
     model = CodeModel(args.sources, project_root)
     registered = read_registered(args.registered)
     counts, routine_counts, other_counts, address_counts, all_reached = [], [], [], [], set()
-    found, runs = {}, {}
+    found, runs, own = {}, {}, {}
     for k, library in enumerate(args.libraries):
         have = registered.get(library, {})
         versions = {ident: version for name, version in have.items()
@@ -1638,7 +1671,8 @@ def list_unreached(args):
         # One line per symbol of the map, under the name the map defines it
         # by; the files of all its names together.
         by_symbol = {}
-        for ident, files in model.reached(runs[library], versions, descriptor).items():
+        own[library] = model.own_symbols(runs[library], versions, descriptor)
+        for ident, files in model.reached(runs[library], versions, descriptor, own[library]).items():
             entry = code_by_ident.get(ident)
             if entry is not None:
                 by_symbol.setdefault(entry["name"], set()).update(files)
@@ -1679,7 +1713,7 @@ def list_unreached(args):
         reached, placed, versions = found[library]
         have = registered.get(library, {})
         descriptor = read_descriptor(args.descriptors[k]) if args.descriptors else {}
-        live = model.live(runs[library], versions, name_of, placed | set(args.entries or ()), descriptor)
+        live = model.live(runs[library], versions, name_of, placed | set(args.entries or ()), descriptor, own[library])
         reasons = {}
 
         def reason_of(name):

@@ -65,6 +65,11 @@ code HitEntry        -
 code Fade            -
 code RingInit        -
 code RingBurst       -
+code OrbitInit       -
+code OrbitKeeper     -
+code LoopA           -
+code LoopB           -
+code LoopBurst       -
 code Drift           -
 code Spark           -
 code Mode            -
@@ -179,7 +184,10 @@ XRT_GUEST_ROUTINE(sym::Unfound, kNoSuchBody);
 # value of its own, wraps nothing), and Step, whose first statement returns
 # by the descriptor's pool before it calls Fade and reads the table that runs
 # Fizzle; only HitEntry, which nothing reaches, leads to Defeat's call; only
-# RingInit reaches itself; only the second version of Mode reads the table
+# RingInit, which nothing reaches (its work tag is in a helper of a helper
+# that only it runs), leads to RingBurst's; OrbitInit's tag is in a helper
+# that OrbitKeeper runs too, so it reaches OrbitInit; LoopA and LoopB start
+# only each other, and LoopA calls LoopBurst; only the second version of Mode reads the table
 # that runs Volley, Spark's caller; only the task that FlareInit, which
 # nothing reaches, starts reads the table whose constant names Flare, Glow's
 # caller; only Command, the image's entry, reads the table that runs Answer,
@@ -207,7 +215,14 @@ void Hit(GuestContext& c) { Defeat(c); }
 void HitEntry(GuestContext& c) { Hit(c); }
 void RingBurst(GuestContext& c) {}
 void SetUpRing(GuestContext& c) { TakeWork(c, sym::RingInit); }
-void RingInit(GuestContext& c) { SetUpRing(c); RingBurst(c); }
+void RingDirect(GuestContext& c) { SetUpRing(c); }
+void RingInit(GuestContext& c) { RingDirect(c); RingBurst(c); }
+void TagOrbit(GuestContext& c) { TakeWork(c, sym::OrbitInit); }
+void OrbitInit(GuestContext& c) { TagOrbit(c); }
+void OrbitKeeper(GuestContext& c, uint32_t held) { if (held) TagOrbit(c); }
+void LoopBurst(GuestContext& c) {}
+void LoopA(GuestContext& c) { c.StartTask(sym::LoopB); LoopBurst(c); }
+void LoopB(GuestContext& c) { c.StartTask(sym::LoopA); }
 void Spark(GuestContext& c) {}
 void Volley(GuestContext& c) { Spark(c); }
 const Entry kVolleys[] = {{&Volley}};
@@ -221,6 +236,11 @@ XRT_GUEST_ROUTINE(sym::Hit, Hit);
 XRT_GUEST_ROUTINE(sym::HitEntry, HitEntry);
 XRT_GUEST_ROUTINE(sym::RingInit, RingInit);
 XRT_GUEST_ROUTINE(sym::RingBurst, RingBurst);
+XRT_GUEST_ROUTINE(sym::OrbitInit, OrbitInit);
+XRT_GUEST_ROUTINE(sym::OrbitKeeper, OrbitKeeper);
+XRT_GUEST_ROUTINE(sym::LoopA, LoopA);
+XRT_GUEST_ROUTINE(sym::LoopB, LoopB);
+XRT_GUEST_ROUTINE(sym::LoopBurst, LoopBurst);
 XRT_GUEST_ROUTINE(sym::Drift, DriftEntry);
 XRT_GUEST_ROUTINE(sym::Spark, Spark);
 ORVANE_ROUTINE_VERSIONS(sym::Mode, &BuildDescriptor::mode, &Pause, &SecondMode);
@@ -561,7 +581,8 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "first Starter32\nfirst Homing 0\nsecond Homing 1\nfirst VolleyStarter\n"
                                      "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n"
                                      "first Lost\nfirst LostFirst\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
-                                     "first RingInit\nfirst RingBurst\nsecond Fade\nfirst Drift\nfirst Spark\n"
+                                     "first RingInit\nfirst RingBurst\nfirst OrbitInit\nfirst OrbitKeeper\n"
+                                     "first LoopA\nfirst LoopB\nfirst LoopBurst\nsecond Fade\nfirst Drift\nfirst Spark\n"
                                      "first Mode 0\nfirst Glow\nfirst FlareTask\nfirst FlareInit\n"
                                      "first Fizzle\nsecond Fizzle\nfirst Reply\nfirst Command\nfirst Glowing\n"
                                      "first Cinder\nfirst Smoulder\nfirst Wick\nfirst Snuff\n"
@@ -691,8 +712,8 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Unused", "its body runs at Placed too, which the code reaches or an address places"),
             # A plain call of a body, or of the function a body wraps, from
             # code that runs; from code that runs only from routines nothing
-            # reaches (Shared, HitEntry), or that only reach themselves
-            # (RingInit), or after a first statement that returns by the
+            # reaches (Shared, HitEntry, RingInit), or that only reach each
+            # other (LoopA, LoopB), or after a first statement that returns by the
             # library's descriptor: what keeps that code from running.
             ("first", "TailRoutine", "runs as a plain call of its body from versions.cpp, in code that runs nowhere "
                                      "in this library: it runs only from routines unreached here too, Shared"),
@@ -708,8 +729,14 @@ class UnreachedCallsTest(unittest.TestCase):
                              "this library: it runs only from routines unreached here too, HitEntry"),
             ("first", "HitEntry", None),
             ("first", "RingBurst", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                                   "this library: it runs only from routines unreached here too, RingInit"),
+            # An init whose work tag is in a helper that only it runs, however
+            # deep, is reached by nothing; a helper that another routine runs
+            # too reaches the init whose tag it writes.
+            ("first", "RingInit", None), ("first", "OrbitKeeper", None),
+            ("first", "LoopBurst", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                                    "this library: it runs only from routines that nothing but they themselves "
-                                   "reach, RingInit"),
+                                   "reach, LoopA, LoopB"),
             ("first", "Fade", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                               "this library: Step returns before it, pool being kCommon"),
             ("second", "Fade", "runs as a plain call of its body from reasons.cpp"),
@@ -771,7 +798,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 43, second 13", result.stdout)
+        self.assertIn("unreached routines of image image: first 46, second 13", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [

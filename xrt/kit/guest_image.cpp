@@ -40,7 +40,7 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment) {
 
 GuestImage::GuestImage(std::string name, std::span<const SymbolInfo> symbols, std::span<const SymbolAlias> aliases)
     : name_(std::move(name)), symbols_(symbols), aliases_(aliases), routines_(symbols.size(), nullptr),
-      fillers_(symbols.size(), nullptr) {
+      fillers_(symbols.size(), nullptr), export_ordinals_(symbols.size(), 0), at_export_(symbols.size(), false) {
   addresses_.reserve(symbols.size());
   for (const SymbolInfo& symbol : symbols) addresses_.push_back(symbol.address);
   std::lock_guard lock(Live().mutex);
@@ -104,6 +104,8 @@ void GuestImage::AddRoutine(CodeSymbol symbol, RecompiledFunction entry) {
 
 void GuestImage::AddDataFiller(DataSymbol symbol, DataFiller filler) { fillers_[symbol.index] = filler; }
 
+void GuestImage::AddExport(CodeSymbol symbol, uint32_t ordinal) { export_ordinals_[symbol.index] = ordinal; }
+
 void GuestImage::WriteRoutineTable(uint8_t* base, uint32_t table, uint32_t size,
                                    std::span<const CodeSymbol> routines) const {
   const size_t room = size / 4;
@@ -152,10 +154,10 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
   if (space_) Unbind();
   info.functions = mappings();
   if (!space.AddImage(name_, info)) return false;
-  return PlaceSymbols(space, info, true);
+  return PlaceSymbols(space, info, true, {});
 }
 
-bool GuestImage::Attach(runtime::CodeSpace& space, const PPCImageInfo& info) {
+bool GuestImage::Attach(runtime::CodeSpace& space, const PPCImageInfo& info, const ExportLookup& exports) {
   if (space_) Unbind();
   const runtime::CodeRange range = space.RangeOf(info.code_base);
   if (!range.table || range.code_base != info.code_base || range.code_size != info.code_size) {
@@ -163,10 +165,11 @@ bool GuestImage::Attach(runtime::CodeSpace& space, const PPCImageInfo& info) {
                   info.code_size);
     return false;
   }
-  return PlaceSymbols(space, info, false);
+  return PlaceSymbols(space, info, false, exports);
 }
 
-bool GuestImage::PlaceSymbols(runtime::CodeSpace& space, const PPCImageInfo& info, bool owns_table) {
+bool GuestImage::PlaceSymbols(runtime::CodeSpace& space, const PPCImageInfo& info, bool owns_table,
+                              const ExportLookup& exports) {
   space_ = &space;
   owns_table_ = owns_table;
   image_base_ = info.image_base;
@@ -202,6 +205,13 @@ bool GuestImage::PlaceSymbols(runtime::CodeSpace& space, const PPCImageInfo& inf
       data_offset = AlignUp(data_offset, kDataAlignment);
       addresses_[i] = data_block_ + data_offset;
       data_offset += std::max<uint32_t>(symbol.size, 4);
+    } else if (const std::optional<uint32_t> exported =
+                   export_ordinals_[i] && exports ? exports(export_ordinals_[i]) : std::nullopt) {
+      // The program enters the image at its export, which the loaded image
+      // itself gives.
+      addresses_[i] = *exported;
+      at_export_[i] = true;
+      if (routines_[i]) space.RegisterFunction(addresses_[i], routines_[i]);
     } else {
       addresses_[i] = space.AllocateProjectCodeAddress();
       if (addresses_[i] == 0) {
@@ -238,10 +248,13 @@ bool GuestImage::Holds(uint32_t address, uint32_t size) const {
 void GuestImage::Unbind() {
   if (!space_) return;
   for (size_t i = 0; i < symbols_.size(); ++i) {
-    if (symbols_[i].address == 0 && symbols_[i].kind == SymbolKind::kCode && addresses_[i]) {
+    if (at_export_[i]) {
+      space_->UnregisterFunction(addresses_[i]);
+    } else if (symbols_[i].address == 0 && symbols_[i].kind == SymbolKind::kCode && addresses_[i]) {
       space_->ReleaseProjectCodeAddress(addresses_[i]);
     }
     addresses_[i] = symbols_[i].address;
+    at_export_[i] = false;
   }
   if (data_block_) {
     if (auto* heap = space_->memory().LookupHeap(data_block_)) heap->Release(data_block_);

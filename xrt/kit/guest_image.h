@@ -8,6 +8,7 @@
 // symbols, so a more complete map changes no code.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,6 +87,11 @@ class GuestImage {
   // addresses. A placed symbol's contents are the loaded image's own, so
   // its filler never runs.
   void AddDataFiller(DataSymbol symbol, DataFiller filler);
+  // Makes a code symbol the image's exported procedure of `ordinal` (at
+  // static initialisation). Attached to a loaded image that exports that
+  // ordinal, the symbol, when its map gives it no address, takes the
+  // export's: the program enters the image there.
+  void AddExport(CodeSymbol symbol, uint32_t ordinal);
   // Writes the addresses of `routines`, one word each, into the table at
   // `table` whose room is `size` bytes; a room too small for all of them
   // keeps the first ones and is logged.
@@ -107,8 +113,10 @@ class GuestImage {
   // The same for a code space that already holds the image's table, built
   // and filled by its owner (the runtime, from a plug-in library's
   // registration): only the unplaced symbols are placed, and the table
-  // stays its owner's when the image is unbound.
-  bool Attach(runtime::CodeSpace& space, const PPCImageInfo& info);
+  // stays its owner's when the image is unbound. `exports` gives the loaded
+  // image's exported procedures by ordinal (empty where it exports none).
+  using ExportLookup = std::function<std::optional<uint32_t>(uint32_t ordinal)>;
+  bool Attach(runtime::CodeSpace& space, const PPCImageInfo& info, const ExportLookup& exports);
   void Unbind();
   bool bound() const { return space_ != nullptr; }
 
@@ -139,7 +147,8 @@ class GuestImage {
 
  private:
   RecompiledFunction Resolve(PPCContext& ctx, uint32_t target) const;
-  bool PlaceSymbols(runtime::CodeSpace& space, const PPCImageInfo& info, bool owns_table);
+  bool PlaceSymbols(runtime::CodeSpace& space, const PPCImageInfo& info, bool owns_table,
+                    const ExportLookup& exports);
   std::optional<uint32_t> FindIndex(std::string_view name, SymbolKind kind) const;
 
   std::string name_;
@@ -148,6 +157,8 @@ class GuestImage {
   std::vector<uint32_t> addresses_;
   std::vector<RecompiledFunction> routines_;
   std::vector<DataFiller> fillers_;
+  std::vector<uint32_t> export_ordinals_;  // by symbol; 0 = not exported
+  std::vector<bool> at_export_;            // placed at its export by the last bind
   std::vector<GuestFunctionMapping> mappings_;
   runtime::CodeSpace* space_ = nullptr;
   bool owns_table_ = false;

@@ -181,6 +181,11 @@ struct DataFillerRegistrar {
   }
 };
 
+// Makes a code symbol an exported procedure at static initialisation.
+struct ExportRegistrar {
+  ExportRegistrar(GuestImage& image, CodeSymbol symbol, uint32_t ordinal) { image.AddExport(symbol, ordinal); }
+};
+
 // The filler of a table of routine addresses: one word per symbol of
 // `Routines` (an array of code symbols), in order. A class's virtual table
 // is one, its slots in slot order.
@@ -204,3 +209,10 @@ void FillRoutineTable(const GuestImage& image, uint8_t* base, uint32_t table, ui
 #define XRT_GUEST_DATA_FILLER(symbol, filler)                                              \
   static const ::xrt::kit::DataFillerRegistrar XRT_KIT_CONCAT(xrt_data_filler_, __COUNTER__)( \
       ThisImage(), (symbol), &(filler))
+
+// Makes `symbol` the exported procedure of `ordinal` of ThisImage()'s loaded
+// image: without an address of its own it goes where the image's export
+// table puts that ordinal.
+#define XRT_GUEST_EXPORT(symbol, ordinal)                                               \
+  static const ::xrt::kit::ExportRegistrar XRT_KIT_CONCAT(xrt_export_, __COUNTER__)( \
+      ThisImage(), (symbol), (ordinal))

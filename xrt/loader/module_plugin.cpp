@@ -88,8 +88,11 @@ uint32_t ModulePlugin::Load(memory::Memory& memory, runtime::CodeSpace& code_spa
   // one, are placed now, in the code space that holds the table, with the
   // data's first contents: the module's data is in its initial state before
   // any of its code runs.
+  // A routine the library exports under an ordinal and has no address for
+  // takes the address the image's export table gives that ordinal.
   if (kit::GuestImage* code = kit::GuestImage::OwnerOf(described->functions)) {
-    if (!code->Attach(code_space, info)) {
+    const LoadedImage& image = *plugin->image_;
+    if (!code->Attach(code_space, info, [&image](uint32_t ordinal) { return image.ProcedureAddress(ordinal); })) {
       return XRT_LOADER_REFUSE(kStatusNoMemory, "the routines and data of {} without an address cannot be placed",
                                name);
     }

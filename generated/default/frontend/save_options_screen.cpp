@@ -73,7 +73,7 @@ void SaveOptionsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
 
 // After the storage check: the options follow the device now chosen.
 void SaveOptionsActivatedState(GuestContext& c, gp<ContainerScreen> screen) {
-  c.CallVirtual(screen, kContainerSlotActivateHook);
+  c.CallVirtual(screen, kWidgetSlotAcknowledgeChoice);
   const int32_t current = screen->container.current;
   const int32_t id = current >= 0 && current < ItemCount(screen) ? ItemAt(c, screen, current)->id.get() : -1;
   screen->container.previous = -1;

@@ -215,7 +215,9 @@ void BackToInput(GuestContext& c, gp<ContainerScreen> screen) {
   SetScreenState(c, screen, sym::ContainerWidget_InputStateStub);
 }
 
-void ActivateHook(GuestContext& c, gp<ContainerScreen> screen) { c.CallVirtual(screen, kContainerSlotActivateHook); }
+void AcknowledgeChoice(GuestContext& c, gp<ContainerScreen> screen) {
+  c.CallVirtual(screen, kWidgetSlotAcknowledgeChoice);
+}
 
 // Every layout and style back to its preset, then applied and shown.
 template <SettingsClass K>
@@ -259,11 +261,11 @@ void SettingsActivatedState(GuestContext& c, gp<ContainerScreen> screen) {
     if (screen->result == kSaved) {
       Save<K>(c, screen);
     } else {
-      ActivateHook(c, screen);
+      AcknowledgeChoice(c, screen);
     }
   } else if (id != kNoId && id == ids.apply) {
     if (screen->result == kSaved) RestoreDefaults<K>(c, screen);
-    ActivateHook(c, screen);
+    AcknowledgeChoice(c, screen);
   } else {
     BackToInput(c, screen);
   }

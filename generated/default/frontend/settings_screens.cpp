@@ -53,7 +53,7 @@ void SetScreenState(GuestContext& c, gp<ContainerScreen> screen, CodeSymbol stub
 std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument) {
   const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
   if (!item) return std::nullopt;
-  c.CallVirtual(screen, kContainerSlotActivateHook);
+  c.CallVirtual(screen, kWidgetSlotAcknowledgeChoice);
   return argument == kActivationCancelled ? kActivationCancelled : item->id.get();
 }
 

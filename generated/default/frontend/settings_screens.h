@@ -80,9 +80,6 @@ inline constexpr uint32_t kScreenHSize = 372;
 // A loaded value is marked not yet shown with kValueNotSet (-99 on I and J).
 inline constexpr int32_t kUnshownOption = -99;
 
-// The container's slot the screens call before acting on an item.
-inline constexpr uint32_t kContainerSlotActivateHook = 9;
-
 enum class SettingsClass { kA, kB, kD, kE, kF, kG, kH };
 
 // The classes' virtual tables, by class.

@@ -42,7 +42,7 @@ class SettingsInputTest : public SettingsTest {
       log_.push_back({"set text", uint32_t(ctx.r3), 0});
     });
     hook_ = NewRoutine([this](PPCContext& ctx, uint8_t*) { log_.push_back({"hook", uint32_t(ctx.r3), 0}); });
-    for (DataSymbol table : kSettingsScreenTables) Poke<uint32_t>(Addr(table) + 4 * kContainerSlotActivateHook, hook_);
+    for (DataSymbol table : kSettingsScreenTables) Poke<uint32_t>(Addr(table) + 4 * kWidgetSlotAcknowledgeChoice, hook_);
   }
 
   void Hold(uint32_t pad, uint32_t bits) {

@@ -31,7 +31,7 @@ class OptionsScreenTest : public SettingsTest {
       log_.push_back({"selection", uint32_t(ctx.r4 >> 32), uint32_t(ctx.r4)});
     });
     for (DataSymbol table : {sym::Settings_MenuScreenI_vtable, sym::Settings_MenuScreenJ_vtable}) {
-      Poke<uint32_t>(Addr(table) + 4 * kContainerSlotActivateHook, hook_);
+      Poke<uint32_t>(Addr(table) + 4 * kWidgetSlotAcknowledgeChoice, hook_);
       Poke<uint32_t>(Addr(table) + 4 * kContainerSlotSelectionChanged, selection_);
     }
     sound_ = Alloc(632);

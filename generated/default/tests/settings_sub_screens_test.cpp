@@ -72,7 +72,7 @@ class SubScreenTest : public SettingsTest {
                    {sym::Settings_MenuScreenH_vtable, sym::Settings_MenuScreenH_Destructor}};
     for (const auto& k : classes) {
       Poke<uint32_t>(Addr(k.table), Addr(k.destructor));
-      Poke<uint32_t>(Addr(k.table) + 4 * kContainerSlotActivateHook, hook);
+      Poke<uint32_t>(Addr(k.table) + 4 * kWidgetSlotAcknowledgeChoice, hook);
     }
     // The base's destructor frees the screen when asked to.
     RegisterRoutine(ThisImage(), sym::ContainerWidget_DeletingDestructor, [this](PPCContext& ctx, uint8_t*) {

@@ -143,7 +143,13 @@ XRT_CHECK_OFFSET(WidgetGroup, owner, 76);
 XRT_CHECK_SIZE(WidgetGroup, kWidgetGroupSize);
 
 // The choice operations' notice of a handled decision, and the state the
-// widget waits in while a child it opened runs.
+// widget waits in while a child it opened runs. The settings screens' reading
+// calls slot 9 the activation hook that the item-activation operations run
+// before they act on the chosen item; the container and ranking screens'
+// reading calls it the acknowledgement their choice operations run when they
+// handle a decision. Both are the one call through slot 9 with the widget
+// alone and no result used, and the widget layer's own description names no
+// slot 9: it keeps one name, AcknowledgeChoice.
 inline constexpr uint32_t kWidgetSlotAcknowledgeChoice = 9;
 inline constexpr uint32_t kWidgetSlotWaitForChild = 18;
 

@@ -16,6 +16,8 @@ namespace {
 
 using Command = uint32_t (*)(GuestContext& c, uint32_t argument);
 
+constexpr uint32_t kEntryOrdinal = 1;
+
 // Word `index` of the argument block. The main image always passes a block
 // where one is read; a missing one (0) makes the command do nothing.
 be<uint32_t>& ArgumentWord(uint32_t argument, uint32_t index) {
@@ -254,6 +256,10 @@ void ResetPlayWords(GuestContext& c) {
 }
 
 XRT_GUEST_ROUTINE(sym::ModuleEntry, ModuleEntry);
+// The main image finds the dispatcher as the module image's procedure of
+// ordinal 1, so with the player's image it stands where that image's export
+// table says.
+XRT_GUEST_EXPORT(sym::ModuleEntry, kEntryOrdinal);
 XRT_GUEST_ROUTINE(sym::ModuleCommand2Prepare, ModuleCommand2Prepare);
 
 }  // namespace orvane::module

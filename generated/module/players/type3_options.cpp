@@ -719,7 +719,12 @@ void StepType3Options(GuestContext& c) {
 ORVANE_ROUTINE_VERSIONS(sym::StartType3Options, &BuildDescriptor::type3_options, &type3_options::StartType3Options,
                         &type3_options::StartType3Options, &type3_options::StartType3Options,
                         &type3_options::StartType3OptionsOfSide);
-XRT_GUEST_ROUTINE(sym::ClearType3Options, type3_options::ClearType3Options);
+// The clear runs only from the unit slots' clearing and the ship's hit. The
+// first character's normal module has its own of both (its slot units clear
+// their work tables and take a hit as their miss), so nothing there calls
+// the clear and that library registers nothing at it.
+ORVANE_ROUTINE_VERSIONS(sym::ClearType3Options, &BuildDescriptor::ship_unit_slots, &type3_options::ClearType3Options,
+                        kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::StartType3Hold, &BuildDescriptor::type3_options, &type3_options::StartType3Hold,
                         &type3_options::StartType3Hold, &type3_options::StartType3Hold,
                         &type3_options::StartType3HoldOfSide);

@@ -1,5 +1,6 @@
 #include "generated/module/tests/library_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -12,14 +13,27 @@ namespace {
 
 std::string GuestPath(const BuildDescriptor& build) { return "game:\\media\\module\\" + ImageStem(build) + ".xex"; }
 
-// The module image file: the library's image range, nothing in it.
-std::vector<uint8_t> ModuleImageFile(const BuildDescriptor& build) {
+// The module image file: the library's image range, nothing in it but,
+// where `entry` is given, an export table whose ordinal 1 is there.
+std::vector<uint8_t> ModuleImageFile(const BuildDescriptor& build, std::optional<uint32_t> entry = std::nullopt) {
   xrt::testkit::XexSpec spec;
   spec.image_base = build.image_base;
   spec.image_size = build.image_size;
   spec.entry_point = build.code_base;
   spec.base_file.assign(0x100, 0);
+  if (entry) {
+    const uint32_t offsets[] = {*entry - build.image_base};
+    const std::vector<uint8_t> table = xrt::testkit::ExportTableData(build.image_base, 1, offsets);
+    std::copy(table.begin(), table.end(), spec.base_file.begin());
+    spec.export_table = build.image_base;
+  }
   return xrt::testkit::BuildXex(spec).bytes;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -77,13 +91,7 @@ LibraryTest::LibraryTest()
       kernel_(std::make_unique<xrt::system::KernelState>(memory())) {
   Doubles::instance_ = &doubles_;
   xrt::kernel::RegisterKernelExports();
-  for (const BuildDescriptor* build : kBuilds) {
-    const std::filesystem::path image = folder_ / "media" / "module" / (ImageStem(*build) + ".xex");
-    std::filesystem::create_directories(image.parent_path());
-    const std::vector<uint8_t> bytes = ModuleImageFile(*build);
-    std::ofstream(image, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  for (const BuildDescriptor* build : kBuilds) WriteFile(ImagePath(*build), ModuleImageFile(*build));
   EXPECT_EQ(xrt::vfs::RegisterGameDataDevices(file_system_, folder_), 0u);
   manager_ = std::make_unique<xrt::system::ModuleManager>(memory(), code_space(), file_system_,
                                                           ORVANE_MODULE_LIBRARY_FOLDER);
@@ -100,6 +108,14 @@ LibraryTest::~LibraryTest() {
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
   Doubles::instance_ = nullptr;
+}
+
+std::filesystem::path LibraryTest::ImagePath(const BuildDescriptor& build) const {
+  return folder_ / "media" / "module" / (ImageStem(build) + ".xex");
+}
+
+void LibraryTest::ExportEntryAt(const BuildDescriptor& build, uint32_t entry) {
+  WriteFile(ImagePath(build), ModuleImageFile(build, entry));
 }
 
 void LibraryTest::Load(const BuildDescriptor& build) {

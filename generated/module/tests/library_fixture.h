@@ -93,6 +93,9 @@ class LibraryTest : public xrt::testkit::GuestTest {
     doubles_.Register(code_space(), address, std::move(behaviour));
   }
 
+  // Gives the library's module image file an export table whose ordinal 1
+  // is at `entry`, as the game's own image has.
+  void ExportEntryAt(const BuildDescriptor& build, uint32_t entry);
   void Load(const BuildDescriptor& build);
   void Unload();
 
@@ -107,6 +110,8 @@ class LibraryTest : public xrt::testkit::GuestTest {
   uint64_t Command(uint32_t command, uint32_t argument = 0) {
     return CallAt(SymbolAddress("ModuleEntry"), {command, argument});
   }
+
+  std::filesystem::path ImagePath(const BuildDescriptor& build) const;
 
   Doubles doubles_;
   std::filesystem::path folder_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -794,6 +795,32 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   EXPECT_EQ(Command(6, out), 0u);
   EXPECT_EQ(code_space().Describe(Peek<uint32_t>(out)), "ModuleTargetTexture");
   EXPECT_EQ(Command(4), 0xFFFFFFFFu);
+}
+
+// No address file places the command dispatcher: with the game's own module
+// image it stands where the image's export table puts ordinal 1, the
+// procedure the main image's loader asks the module for, and the loader's
+// commands reach it there.
+TEST_P(EveryLibraryTest, PlacesTheDispatcherAtTheImagesFirstExport) {
+  const BuildDescriptor& build = *GetParam();
+  const std::map<std::string, uint32_t> placed = PlacedAddresses(build);
+  EXPECT_EQ(placed.count("ModuleEntry"), 0u);
+  // An instruction of the code range below the import stubs that the
+  // library places nothing at.
+  const uint32_t entry = build.code_base + build.code_size - 48 - 16 * 59 - 0x100;
+  ASSERT_TRUE(std::none_of(placed.begin(), placed.end(), [&](const auto& p) { return p.second == entry; }));
+  ExportEntryAt(build, entry);
+  Load(build);
+
+  uint32_t found = 0;
+  ASSERT_EQ(manager_->XexGetProcedureAddress(module_->handle(), 1, &found), 0u);
+  EXPECT_EQ(found, entry);
+  EXPECT_EQ(SymbolAddress("ModuleEntry"), entry);
+  EXPECT_EQ(code_space().Describe(entry), "ModuleEntry");
+  const uint32_t out = Alloc(4);
+  EXPECT_EQ(CallAt(entry, {8, out}), 0u);
+  EXPECT_EQ(Peek<uint32_t>(out), SymbolAddress("ModuleStatusBytes"));
+  EXPECT_EQ(CallAt(entry, {4}), 0xFFFFFFFFu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, EveryLibraryTest, ::testing::ValuesIn(kBuilds),

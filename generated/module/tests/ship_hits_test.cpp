@@ -188,6 +188,14 @@ TEST_P(ShipTypeBuildTest, EachBuildStartsItsOwnUnits) {
   }
 }
 
+// The type-3 options' clear is registered where its two callers, the unit
+// slots' clearing and the ship's hit, are the base ones, and nowhere else.
+TEST_P(ShipTypeBuildTest, RegistersTheType3ClearOnlyWhereItsCallersRun) {
+  const bool callers_run = GetParam()->ship_unit_slots == ShipUnitSlotsVersion::kBase;
+  EXPECT_EQ(GetParam()->player_units == PlayerUnitVersion::kShip, callers_run);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::ClearType3Options) != nullptr, callers_run);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, ShipTypeBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(ShipHitsTest, TheSlotsOfTheThreeUnitsAreClearedInOrderWithTheOwnersWord) {

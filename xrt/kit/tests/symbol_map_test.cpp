@@ -86,12 +86,12 @@ TEST_F(SymbolMapTest, AnImageAttachedToItsOwnersTablePlacesItsUnplacedSymbolsAnd
   GuestImage& image = ThisImage();
   EXPECT_EQ(GuestImage::OwnerOf(image.mappings()), &image);
   EXPECT_EQ(GuestImage::OwnerOf(nullptr), nullptr);
-  EXPECT_FALSE(image.Attach(code_space(), ImageInfo())) << "no table to attach to";
+  EXPECT_FALSE(image.Attach(code_space(), ImageInfo(), {})) << "no table to attach to";
 
   PPCImageInfo owners = ImageInfo();
   owners.functions = image.mappings();
   ASSERT_TRUE(code_space().AddImage("owner", owners));
-  ASSERT_TRUE(image.Attach(code_space(), ImageInfo()));
+  ASSERT_TRUE(image.Attach(code_space(), ImageInfo(), {}));
   const uint32_t code = image.Address(sym::Probe_Unplaced);
   EXPECT_EQ(code_space().RangeOf(code).code_base, runtime::kProjectCodeBase);
   EXPECT_EQ(code_space().Locate("Probe::Unplaced"), code);
