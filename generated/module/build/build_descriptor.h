@@ -2176,8 +2176,8 @@ struct BuildDescriptor {
   uint32_t break_up_end_effect;
   // The second batch's family enemies as their inits set them up: their
   // objects' draw order (130; 141 in the third character's modules), and
-  // whether enemy G runs the library's own frame routine (the fourth
-  // character's) rather than the base build's.
+  // whether enemy G's frame routine, which its init stores, is the library's
+  // own (the fourth character's, not built) rather than the base build's.
   uint32_t batch2_family_draw_order;
   bool batch2_g_own_update;
   // Composite units 3B, 1B and 1C: which libraries carry the common build's

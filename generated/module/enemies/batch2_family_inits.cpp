@@ -114,9 +114,7 @@ uint32_t Batch2EnemyFInit(GuestContext& c, gp<ObjectRecord> object) {
   return batch2_family_inits::RunInit(c, object, batch2_family_inits::kF);
 }
 uint32_t Batch2EnemyGInit(GuestContext& c, gp<ObjectRecord> object) {
-  batch2_family_inits::Member g = batch2_family_inits::kG;
-  if (Build().batch2_g_own_update) g.update = sym::Batch2EnemyGOwnUpdate;
-  return batch2_family_inits::RunInit(c, object, g);
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kG);
 }
 uint32_t Batch2EnemyHInit(GuestContext& c, gp<ObjectRecord> object) {
   return batch2_family_inits::RunInit(c, object, batch2_family_inits::kH);

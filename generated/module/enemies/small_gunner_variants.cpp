@@ -334,7 +334,11 @@ void SmallGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
 ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerA_Update, &BuildDescriptor::common_batch_enemies, &SmallGunnerUpdate<MachineA>,
                         &Batch2EnemyEUpdate);
 XRT_GUEST_ROUTINE(sym::SmallGunnerB_Update, SmallGunnerUpdate<MachineB>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerC_Update, SmallGunnerUpdate<MachineC>);
+// Enemy G's frame routine; the fourth character's libraries have an update
+// of their own in its place, which no description gives, so they register
+// none here.
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerC_Update, &BuildDescriptor::batch2_g_own_update, &SmallGunnerUpdate<MachineC>,
+                        kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerD_Update, &BuildDescriptor::common_batch_enemies, &SmallGunnerUpdate<MachineD>,
                         &Batch2EnemyHUpdate);
 XRT_GUEST_ROUTINE(sym::SmallGunnerE_Update, SmallGunnerUpdate<MachineE>);

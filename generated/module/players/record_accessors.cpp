@@ -388,5 +388,25 @@ constexpr size_t RowOf(CodeSymbol symbol) {
 ORVANE_ROUTINE_VERSIONS(sym::SetRecordShip, &BuildDescriptor::player_records,
                         &record_accessors::AccessorRoutine<record_accessors::RowOf(sym::SetRecordShip)>,
                         &slot_records::SetSlotChoice);
+// It keeps the player's position and second pair in its current slot (where
+// the other records keep the position pair and the own-move pair), and the
+// current slot's accessors take the place of the table's accessors of those
+// pairs there. Read by the record's layout alone, these accessors would copy
+// the record's own position words (+72/+76 there) and the words after them;
+// read by the slot routines, whose position and second-pair accessors stand
+// for the base accessors of these two pairs, they copy the current slot's.
+// The slot routines hold: everywhere else this record's code takes the
+// player's position from the current slot where the base record's code
+// reads its position pair. No current-slot setter of the second pair is
+// given, so the own-move setter keeps the table's form.
+ORVANE_ROUTINE_VERSIONS(sym::GetRecordPosition, &BuildDescriptor::player_records,
+                        &record_accessors::AccessorRoutine<record_accessors::RowOf(sym::GetRecordPosition)>,
+                        &slot_records::GetCurrentSlotPosition);
+ORVANE_ROUTINE_VERSIONS(sym::SetRecordPosition, &BuildDescriptor::player_records,
+                        &record_accessors::AccessorRoutine<record_accessors::RowOf(sym::SetRecordPosition)>,
+                        &slot_records::SetCurrentSlotPosition);
+ORVANE_ROUTINE_VERSIONS(sym::GetRecordOwnMove, &BuildDescriptor::player_records,
+                        &record_accessors::AccessorRoutine<record_accessors::RowOf(sym::GetRecordOwnMove)>,
+                        &slot_records::GetCurrentSlotSecondPair);
 
 }  // namespace orvane::module

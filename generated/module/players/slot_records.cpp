@@ -121,24 +121,10 @@ uint32_t GetSlotTrailPoint(GuestContext&, uint32_t record, int32_t k, gp<be<int3
 
 // ---- positions and second pairs -----------------------------------------------
 
-uint32_t GetCurrentSlotPosition(GuestContext&, uint32_t record, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y) {
-  const PlayerSlotRecord& slot = RecordAt(record).current();
-  *out_x = slot.x.get();
-  *out_y = slot.y.get();
-  return 1;
-}
-
 uint32_t GetOtherSlotPosition(GuestContext&, uint32_t record, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y) {
   const PlayerSlotRecord& slot = RecordAt(record).other();
   *out_x = slot.x.get();
   *out_y = slot.y.get();
-  return 1;
-}
-
-uint32_t SetCurrentSlotPosition(GuestContext&, uint32_t record, int32_t x, int32_t y) {
-  PlayerSlotRecord& slot = RecordAt(record).current();
-  slot.x = x;
-  slot.y = y;
   return 1;
 }
 
@@ -168,10 +154,6 @@ uint32_t GetSlotSecondPair(GuestContext&, uint32_t record, uint32_t slot, gp<be<
                            gp<be<int32_t>> out_b) {
   if (!slot_records::ValidSlot(record, slot, "GetSlotSecondPair")) return 0;
   return CopySecondPair(RecordAt(record).slot(slot), out_a, out_b);
-}
-
-uint32_t GetCurrentSlotSecondPair(GuestContext&, uint32_t record, gp<be<int32_t>> out_a, gp<be<int32_t>> out_b) {
-  return CopySecondPair(RecordAt(record).current(), out_a, out_b);
 }
 
 uint32_t SetSlotSecondPair(GuestContext&, uint32_t record, uint32_t slot, int32_t a, int32_t b) {
@@ -296,6 +278,26 @@ uint32_t AddSlotStock(GuestContext&, uint32_t record, uint32_t slot) {
   return 1;
 }
 
+// ---- the current slot's position and second pair --------------------------------
+
+uint32_t GetCurrentSlotPosition(GuestContext&, uint32_t record, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y) {
+  const PlayerSlotRecord& slot = RecordAt(record).current();
+  *out_x = slot.x.get();
+  *out_y = slot.y.get();
+  return 1;
+}
+
+uint32_t SetCurrentSlotPosition(GuestContext&, uint32_t record, int32_t x, int32_t y) {
+  PlayerSlotRecord& slot = RecordAt(record).current();
+  slot.x = x;
+  slot.y = y;
+  return 1;
+}
+
+uint32_t GetCurrentSlotSecondPair(GuestContext&, uint32_t record, gp<be<int32_t>> out_a, gp<be<int32_t>> out_b) {
+  return slot_records_cpp::CopySecondPair(RecordAt(record).current(), out_a, out_b);
+}
+
 // The slot choice, which also sets the two slots' flags.
 uint32_t SetSlotChoice(GuestContext&, uint32_t record, uint32_t value) {
   SlotPlayerRecord& r = RecordAt(record);
@@ -314,20 +316,14 @@ ORVANE_ROUTINE_VERSIONS(sym::FillSlotTrail, &BuildDescriptor::player_records, kN
                         &slot_records_cpp::FillSlotTrail);
 ORVANE_ROUTINE_VERSIONS(sym::GetSlotTrailPoint, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::GetSlotTrailPoint);
-ORVANE_ROUTINE_VERSIONS(sym::GetCurrentSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
-                        &slot_records_cpp::GetCurrentSlotPosition);
 ORVANE_ROUTINE_VERSIONS(sym::GetOtherSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::GetOtherSlotPosition);
-ORVANE_ROUTINE_VERSIONS(sym::SetCurrentSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
-                        &slot_records_cpp::SetCurrentSlotPosition);
 ORVANE_ROUTINE_VERSIONS(sym::GetSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::GetSlotPosition);
 ORVANE_ROUTINE_VERSIONS(sym::SetSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::SetSlotPosition);
 ORVANE_ROUTINE_VERSIONS(sym::GetSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::GetSlotSecondPair);
-ORVANE_ROUTINE_VERSIONS(sym::GetCurrentSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt,
-                        &slot_records_cpp::GetCurrentSlotSecondPair);
 ORVANE_ROUTINE_VERSIONS(sym::SetSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::SetSlotSecondPair);
 

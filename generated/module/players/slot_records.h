@@ -25,6 +25,13 @@ uint32_t AddSlotStock(GuestContext& c, uint32_t record, uint32_t slot);
 // as its flag, the other slot 1 when the value is even, else 0 (the base
 // record keeps the byte alone).
 uint32_t SetSlotChoice(GuestContext& c, uint32_t record, uint32_t value);
+// The current slot's position pair and second pair, which this record keeps
+// where the base record keeps its position and own-move pairs: the current
+// slot's accessors stand at the base accessors of those pairs (the out
+// words get the pair).
+uint32_t GetCurrentSlotPosition(GuestContext& c, uint32_t record, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y);
+uint32_t SetCurrentSlotPosition(GuestContext& c, uint32_t record, int32_t x, int32_t y);
+uint32_t GetCurrentSlotSecondPair(GuestContext& c, uint32_t record, gp<be<int32_t>> out_a, gp<be<int32_t>> out_b);
 // A pick-up of `kind` (0 to 5): the gauge, then the counters.
 uint32_t CountPickup(GuestContext& c, uint32_t record, uint32_t kind, uint32_t bonus_a, uint32_t bonus_b);
 // The miss: the count, the scoring lock, the mark, the link's end and the

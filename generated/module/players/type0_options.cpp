@@ -20,6 +20,7 @@
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/work_table_accessors.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -343,10 +344,14 @@ void StepType0OptionsOwnerBlock(GuestContext& c) { StepSides(c, true); }
 ORVANE_ROUTINE_VERSIONS(sym::StartType0Options, &BuildDescriptor::type0_options, &type0_options::StartType0Options,
                         kNotBuilt, &type0_options::StartType0OptionsOwnerBlock);
 XRT_GUEST_ROUTINE(sym::ClearType0Options, type0_options::ClearType0Options);
+// The owner-block module starts and ends the hold of a unit's table C by
+// the unit number (its accessors take the unit number where these take the
+// owner's record; the module's own description of them holds over the owner
+// block that its option routines read).
 ORVANE_ROUTINE_VERSIONS(sym::StartType0Hold, &BuildDescriptor::type0_options, &type0_options::StartType0Hold, kNotBuilt,
-                        &type0_options::StartType0Hold);
+                        &StartWorkTableC);
 ORVANE_ROUTINE_VERSIONS(sym::EndType0Hold, &BuildDescriptor::type0_options, &type0_options::EndType0Hold, kNotBuilt,
-                        &type0_options::EndType0Hold);
+                        &ClearWorkTableC);
 XRT_GUEST_ROUTINE(sym::ResetType0Block, type0_options::ResetType0Block);
 XRT_GUEST_ROUTINE(sym::ResetType0Blocks, type0_options::ResetType0Blocks);
 XRT_GUEST_ROUTINE(sym::SteerType0Option, type0_options::SteerType0Option);

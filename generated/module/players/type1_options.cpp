@@ -25,6 +25,7 @@
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/work_table_accessors.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 
@@ -721,10 +722,16 @@ ORVANE_ROUTINE_VERSIONS(sym::StartType1Hold, &BuildDescriptor::type1_options,
 ORVANE_ROUTINE_VERSIONS(sym::EndType1Hold, &BuildDescriptor::type1_options,
                         &type1_options::EndType1Hold<Type1OptionBlock>, &type1_options::EndType1Hold<Type1OptionBlock>,
                         &type1_options::EndType1Hold<ShortType1OptionBlock>);
+// The module that reaches its options through its owner block reads an
+// option's position by the unit number instead. Read as one of the option
+// routines that reach the owner's data through the owner block, this reader
+// would take the owner block and find the side by its side byte; read as that
+// module's own accessor of its work tables, it takes the unit number itself.
+// The module's own description of its accessors gives each with this base
+// reader as its counterpart, so the unit number holds.
 ORVANE_ROUTINE_VERSIONS(sym::GetType1OptionPosition, &BuildDescriptor::type1_options,
                         &type1_options::GetType1OptionPosition<Type1OptionBlock>,
-                        &type1_options::GetType1OptionPosition<Type1OptionBlock>,
-                        &type1_options::GetType1OptionPosition<ShortType1OptionBlock>);
+                        &type1_options::GetType1OptionPosition<Type1OptionBlock>, &ReadWorkSlotPairA);
 ORVANE_ROUTINE_VERSIONS(sym::LockType1Option, &BuildDescriptor::type1_options, &type1_options::LockType1Option,
                         &type1_options::LockType1Option, &type1_options::LockOwnerBlockType1Option);
 ORVANE_ROUTINE_VERSIONS(sym::StepType1Options, &BuildDescriptor::type1_options, &type1_options::StepType1Options,

@@ -22,6 +22,7 @@
 #include "generated/module/players/option_steps.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/work_table_accessors.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/stage/scene_groups.h"
@@ -728,12 +729,22 @@ ORVANE_ROUTINE_VERSIONS(sym::ClearType3Options, &BuildDescriptor::ship_unit_slot
 ORVANE_ROUTINE_VERSIONS(sym::StartType3Hold, &BuildDescriptor::type3_options, &type3_options::StartType3Hold,
                         &type3_options::StartType3Hold, &type3_options::StartType3Hold,
                         &type3_options::StartType3HoldOfSide);
-XRT_GUEST_ROUTINE(sym::EndType3Hold, type3_options::EndType3Hold);
+// The module of its own rules stops a unit's table B, and reads its pair, lock
+// word and list word (the readers below), by the unit number: its accessors
+// take the unit number where these take the owner's record, and the module's
+// own description of them holds over the owner block that its option
+// routines read.
+ORVANE_ROUTINE_VERSIONS(sym::EndType3Hold, &BuildDescriptor::type3_options, &type3_options::EndType3Hold,
+                        &type3_options::EndType3Hold, &type3_options::EndType3Hold, &StopWorkTableB);
 XRT_GUEST_ROUTINE(sym::ResetType3Block, type3_options::ResetType3Block);
 XRT_GUEST_ROUTINE(sym::ResetType3Blocks, type3_options::ResetType3Blocks);
-XRT_GUEST_ROUTINE(sym::GetType3OptionPosition, type3_options::GetType3OptionPosition);
-XRT_GUEST_ROUTINE(sym::GetType3LockTarget, type3_options::GetType3LockTarget);
-XRT_GUEST_ROUTINE(sym::GetType3LockSlot, type3_options::GetType3LockSlot);
+ORVANE_ROUTINE_VERSIONS(sym::GetType3OptionPosition, &BuildDescriptor::type3_options,
+                        &type3_options::GetType3OptionPosition, &type3_options::GetType3OptionPosition,
+                        &type3_options::GetType3OptionPosition, &ReadWorkSlotPairB);
+ORVANE_ROUTINE_VERSIONS(sym::GetType3LockTarget, &BuildDescriptor::type3_options, &type3_options::GetType3LockTarget,
+                        &type3_options::GetType3LockTarget, &type3_options::GetType3LockTarget, &ReadWorkTableBWord);
+ORVANE_ROUTINE_VERSIONS(sym::GetType3LockSlot, &BuildDescriptor::type3_options, &type3_options::GetType3LockSlot,
+                        &type3_options::GetType3LockSlot, &type3_options::GetType3LockSlot, &ReadWorkTableBListWord);
 ORVANE_ROUTINE_VERSIONS(sym::LockType3Target, &BuildDescriptor::type3_options, &type3_options::LockType3Target,
                         &type3_options::LockType3Target, kNotBuilt, &type3_options::LockType3Target);
 ORVANE_ROUTINE_VERSIONS(sym::LockType3HoldTarget, &BuildDescriptor::type3_options, &type3_options::LockType3HoldTarget,

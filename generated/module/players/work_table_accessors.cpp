@@ -141,13 +141,6 @@ uint32_t EvaluateCurve(GuestContext&, uint32_t t, uint32_t out, gp<OptionPath> c
 
 #define SLOT_UNIT_ROUTINE(name) \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::slot_unit_shots, kNotBuilt, kNotBuilt, &name)
-SLOT_UNIT_ROUTINE(ReadWorkSlotPairA);
-SLOT_UNIT_ROUTINE(ReadWorkSlotPairB);
-SLOT_UNIT_ROUTINE(ReadWorkTableBWord);
-SLOT_UNIT_ROUTINE(ReadWorkTableBListWord);
-SLOT_UNIT_ROUTINE(StopWorkTableB);
-SLOT_UNIT_ROUTINE(StartWorkTableC);
-SLOT_UNIT_ROUTINE(ClearWorkTableC);
 SLOT_UNIT_ROUTINE(ResetWorkTableA);
 SLOT_UNIT_ROUTINE(ResetWorkTableB);
 SLOT_UNIT_ROUTINE(ResetWorkTableC);

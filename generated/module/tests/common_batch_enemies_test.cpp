@@ -1045,7 +1045,10 @@ TEST_P(FamilyInitLibraryTest, SetsTheLibrarysDrawOrderAndGUpdate) {
   if (!l.built) return;
   Call<uint32_t>(sym::Batch2EnemyGInit, object_);
   EXPECT_EQ(ObjectWord(168), l.draw_order);
-  EXPECT_EQ(ObjectWord(64), Addr(l.own_g_update ? sym::Batch2EnemyGOwnUpdate : sym::Batch2EnemyGUpdate));
+  // Enemy G's update slot holds its frame routine's symbol in every library;
+  // the fourth character's own version stands there, and isn't built.
+  EXPECT_EQ(ObjectWord(64), Addr(sym::Batch2EnemyGUpdate));
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyGUpdate) == nullptr, l.own_g_update);
   Call<uint32_t>(sym::Batch2EnemyHInit, object_);
   EXPECT_EQ(ObjectWord(64), Addr(sym::Batch2EnemyHUpdate));
 }

@@ -318,13 +318,16 @@ TEST_P(RecordAccessorBuildTest, FollowsTheLibrarysLayout) {
   EXPECT_EQ(Call<uint32_t>(sym::GetPlayerRecordOf, block, 1u), record1);
   EXPECT_EQ(Call<uint32_t>(sym::GetFixedPlayerRecord, 0u), block + build.player_block_a);
 
-  Call(sym::SetRecordPosition, record1, 0x10000u, 0x20000u);
-  EXPECT_EQ(Peek<uint32_t>(record1 + build.player_position), 0x10000u);
-  EXPECT_EQ(Peek<uint32_t>(record1 + build.player_position + 4), 0x20000u);
-  Poke<uint32_t>(record1 + build.player_position + 12, 0x4C);
-  const uint32_t out = Alloc(8);
-  Call(sym::GetRecordOwnMove, record1, 0u, out + 4);
-  EXPECT_EQ(Peek<uint32_t>(out + 4), 0x4Cu);
+  // The record with two slots keeps these pairs in its slots (its own test).
+  if (&build != &kSelaNormalBuild) {
+    Call(sym::SetRecordPosition, record1, 0x10000u, 0x20000u);
+    EXPECT_EQ(Peek<uint32_t>(record1 + build.player_position), 0x10000u);
+    EXPECT_EQ(Peek<uint32_t>(record1 + build.player_position + 4), 0x20000u);
+    Poke<uint32_t>(record1 + build.player_position + 12, 0x4C);
+    const uint32_t out = Alloc(8);
+    Call(sym::GetRecordOwnMove, record1, 0u, out + 4);
+    EXPECT_EQ(Peek<uint32_t>(out + 4), 0x4Cu);
+  }
 
   Poke<uint32_t>(block + 316 - build.late_words_shift, 0x13C);
   EXPECT_EQ(Call<uint32_t>(sym::GetDemoWord), 0x13Cu);

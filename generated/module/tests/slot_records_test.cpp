@@ -413,12 +413,14 @@ TEST_F(SlotTest, TrailPointsAreReadFromTheCurrentSlotWithinTheTrail) {
   }
 }
 
+// The current slot's accessors are the record's position and own-move
+// accessors (the calls go through those symbols, where the game reaches them).
 TEST_F(SlotTest, PositionsAndSecondPairsOfTheNamedCurrentAndOtherSlots) {
   SlotPlayerRecord& r = R();
   r.current_slot = 1;
   const uint32_t out = Out();
   Call(sym::SetSlotPosition, record_[0], 0u, 10, 11);
-  Call(sym::SetCurrentSlotPosition, record_[0], 20, 21);
+  Call(sym::SetRecordPosition, record_[0], 20, 21);
   Call(sym::SetSlotSecondPair, record_[0], 1u, 30, 31);
   Call(sym::SetSlotSecondPair, record_[0], 0u, 40, 41);
   const auto read = [&](CodeSymbol symbol, auto... before) {
@@ -430,15 +432,15 @@ TEST_F(SlotTest, PositionsAndSecondPairsOfTheNamedCurrentAndOtherSlots) {
   using P = std::array<int32_t, 2>;
   EXPECT_EQ(read(sym::GetSlotPosition, 0u), (P{10, 11}));
   EXPECT_EQ(read(sym::GetSlotPosition, 1u), (P{20, 21}));
-  EXPECT_EQ(read(sym::GetCurrentSlotPosition), (P{20, 21}));
+  EXPECT_EQ(read(sym::GetRecordPosition), (P{20, 21}));
   EXPECT_EQ(read(sym::GetOtherSlotPosition), (P{10, 11}));
   EXPECT_EQ(read(sym::GetSlotSecondPair, 0u), (P{40, 41}));
-  EXPECT_EQ(read(sym::GetCurrentSlotSecondPair), (P{30, 31}));
+  EXPECT_EQ(read(sym::GetRecordOwnMove), (P{30, 31}));
   // An out address of 0 is skipped.
   Poke<int32_t>(out + 4, -1);
   EXPECT_EQ(Call<uint32_t>(sym::GetSlotSecondPair, record_[0], 1u, 0u, out + 4), 1u);
   EXPECT_EQ(Peek<int32_t>(out + 4), 31);
-  EXPECT_EQ(Call<uint32_t>(sym::GetCurrentSlotSecondPair, record_[0], out, 0u), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetRecordOwnMove, record_[0], out, 0u), 1u);
   EXPECT_EQ(Peek<int32_t>(out), 30);
 }
 
@@ -770,13 +772,10 @@ TEST_P(SlotLibraryTest, OnlyTheRecordWithTwoSlotsHasTheSlotRoutines) {
   for (CodeSymbol symbol : {sym::GetSlotFlag,
                             sym::FillSlotTrail,
                             sym::GetSlotTrailPoint,
-                            sym::GetCurrentSlotPosition,
                             sym::GetOtherSlotPosition,
-                            sym::SetCurrentSlotPosition,
                             sym::GetSlotPosition,
                             sym::SetSlotPosition,
                             sym::GetSlotSecondPair,
-                            sym::GetCurrentSlotSecondPair,
                             sym::SetSlotSecondPair,
                             sym::GetSlotGauge,
                             sym::GetOtherSlotGauge,
@@ -799,6 +798,24 @@ TEST_P(SlotLibraryTest, OnlyTheRecordWithTwoSlotsHasTheSlotRoutines) {
   ASSERT_NE(ThisImage().RoutineOf(sym::SetRecordShip), nullptr);
   EXPECT_EQ((ThisImage().RoutineOf(sym::SetRecordShip) == &xrt::kit::Entry<&slot_records::SetSlotChoice, &ThisImage>),
             slots);
+  // So do the current slot's position and second-pair accessors at the base
+  // record's accessors of its position and own-move pairs.
+  const struct {
+    CodeSymbol current, base;
+    RecompiledFunction slot_entry;
+  } current_slot[] = {
+      {sym::GetCurrentSlotPosition, sym::GetRecordPosition,
+       &xrt::kit::Entry<&slot_records::GetCurrentSlotPosition, &ThisImage>},
+      {sym::SetCurrentSlotPosition, sym::SetRecordPosition,
+       &xrt::kit::Entry<&slot_records::SetCurrentSlotPosition, &ThisImage>},
+      {sym::GetCurrentSlotSecondPair, sym::GetRecordOwnMove,
+       &xrt::kit::Entry<&slot_records::GetCurrentSlotSecondPair, &ThisImage>},
+  };
+  for (const auto& a : current_slot) {
+    EXPECT_EQ(ThisImage().Address(a.current), ThisImage().Address(a.base));
+    ASSERT_NE(ThisImage().RoutineOf(a.base), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(a.base) == a.slot_entry, slots);
+  }
   // The stock routine and the pick-up counter exist everywhere, each
   // library's on its own record.
   EXPECT_NE(ThisImage().RoutineOf(sym::AddSpecialStock), nullptr);

@@ -238,12 +238,14 @@ TEST_F(WorkTableTest, TheResetsFadeBusySlotsOfTheUnitsRecordsAndClearTheirWords)
   EXPECT_EQ(Peek<uint32_t>(TableA(0) + 544), 1u);  // unit 0's record is another
 }
 
+// The accessors run where the game reaches the base accessors of the option
+// blocks, at their symbols; the calls go there.
 TEST_F(WorkTableTest, TheStopKeepsTheListUnlessRunningAndAlwaysSounds) {
   for (uint32_t run : {0u, 1u, 2u}) {
     Poke<uint32_t>(TableB(1) + 520, run);
     Poke<uint32_t>(TableB(1) + 620, 5);
     Poke<uint32_t>(TableB(1) + 624, 6);
-    Call(sym::StopWorkTableB, 1u);
+    Call(sym::EndType3Hold, 1u);
     EXPECT_EQ(Peek<uint32_t>(TableB(1) + 520), 0u);
     EXPECT_EQ(Peek<uint32_t>(TableB(1) + 620), run == 1 ? 0u : 5u);
     EXPECT_EQ(Peek<uint32_t>(TableB(1) + 624), run == 1 ? 0u : 6u);
@@ -261,20 +263,20 @@ TEST_F(WorkTableTest, TheReadersAndTheTableCSwitches) {
   Poke<uint32_t>(TableB(1) + 620, 31);
   Poke<uint32_t>(TableB(1) + 628, 33);
   const uint32_t out = Alloc(8);
-  Call(sym::ReadWorkSlotPairA, 1u, 2u, out, out + 4);
+  Call(sym::GetType1OptionPosition, 1u, 2u, out, out + 4);
   EXPECT_EQ(Peek<int32_t>(out), 11);
   EXPECT_EQ(Peek<int32_t>(out + 4), 12);
-  Call(sym::ReadWorkSlotPairB, 0u, 3u, out, out + 4);
+  Call(sym::GetType3OptionPosition, 0u, 3u, out, out + 4);
   EXPECT_EQ(Peek<int32_t>(out), 21);
   EXPECT_EQ(Peek<int32_t>(out + 4), 22);
-  EXPECT_EQ(Call<uint32_t>(sym::ReadWorkTableBWord, 1u), 31u);
-  EXPECT_EQ(Call<uint32_t>(sym::ReadWorkTableBListWord, 1u, 2u), 33u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetType3LockTarget, 1u), 31u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetType3LockSlot, 1u, 2u), 33u);
 
   Poke<uint32_t>(TableC(1) + 516, 9);
-  Call(sym::StartWorkTableC, 1u);
+  Call(sym::StartType0Hold, 1u);
   EXPECT_EQ(Peek<uint32_t>(TableC(1) + 524), 1u);
   EXPECT_EQ(Peek<uint32_t>(TableC(1) + 516), 0u);
-  Call(sym::ClearWorkTableC, 1u);
+  Call(sym::EndType0Hold, 1u);
   EXPECT_EQ(Peek<uint32_t>(TableC(1) + 524), 0u);
 }
 
@@ -712,8 +714,25 @@ TEST_P(SlotUnitBuildTest, OnlyTheSlotUnitsModuleRegistersItsShotsAndAccessors) {
   // third character's modules' own, the plain hit award elsewhere.
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardHitScore), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
-  for (CodeSymbol s : {sym::ReadWorkSlotPairA, sym::EvaluateCurve, sym::StopWorkTableB}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, slot_units);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::EvaluateCurve) != nullptr, slot_units);
+  // The work-record accessors are the base accessors of the option blocks,
+  // one symbol each, which every library but the third character's two
+  // registers (theirs have no type-0 hold).
+  const struct {
+    CodeSymbol accessor, base;
+    bool type0;
+  } accessors[] = {
+      {sym::ReadWorkSlotPairA, sym::GetType1OptionPosition, false},
+      {sym::ReadWorkSlotPairB, sym::GetType3OptionPosition, false},
+      {sym::ReadWorkTableBWord, sym::GetType3LockTarget, false},
+      {sym::ReadWorkTableBListWord, sym::GetType3LockSlot, false},
+      {sym::StopWorkTableB, sym::EndType3Hold, false},
+      {sym::StartWorkTableC, sym::StartType0Hold, true},
+      {sym::ClearWorkTableC, sym::EndType0Hold, true},
+  };
+  for (const auto& a : accessors) {
+    EXPECT_EQ(ThisImage().Address(a.accessor), ThisImage().Address(a.base));
+    EXPECT_EQ(ThisImage().RoutineOf(a.base) != nullptr, !(a.type0 && own));
   }
 }
 

@@ -1258,7 +1258,8 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerBlockShotCase{"LockDropped", 1, true, false, 0, 0, true, false, 16, 1, 20}),
     [](const ::testing::TestParamInfo<OwnerBlockShotCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Type1OwnerBlockTest, ClearHoldAndPositionFindTheBlockFromTheOwnersSideByte) {
+// The position reader alone takes the unit number (the side) itself.
+TEST_F(Type1OwnerBlockTest, ClearAndHoldFindTheBlockFromTheOwnersSideByteAndThePositionReaderTakesTheSide) {
   StartOwnerBlock(kTwoOptions);
   Option(1)->x = 7 * kPx;
   Option(1)->y = 8 * kPx;
@@ -1266,7 +1267,7 @@ TEST_F(Type1OwnerBlockTest, ClearHoldAndPositionFindTheBlockFromTheOwnersSideByt
   EXPECT_EQ(ShortBlock()->hold.get(), 1);
   EXPECT_EQ(Option(0)->ring_radius.get(), 1024);
   const uint32_t xy = Alloc(8);
-  Call(sym::GetType1OptionPosition, owner_, 1u, xy, xy + 4);
+  Call(sym::GetType1OptionPosition, kSide, 1u, xy, xy + 4);
   EXPECT_EQ(Peek<int32_t>(xy), 7 * kPx);
   EXPECT_EQ(Peek<int32_t>(xy + 4), 8 * kPx);
   Call(sym::EndType1Hold, owner_);
