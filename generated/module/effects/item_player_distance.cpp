@@ -18,22 +18,6 @@ using xrt::kit::AddWrap;
 using xrt::kit::MulWrap;
 using xrt::kit::SubWrap;
 
-// A player's aim point in the aim table.
-struct AimEntry {
-  be<int32_t> x, y;           // 16.16
-  be<uint32_t> weighted;      // not 0: the distance to this player is weighted
-  be<uint32_t> player_index;  // what the item keeps as its chosen player
-  be<uint32_t> unused_16;
-};
-XRT_CHECK_SIZE(AimEntry, 20);
-
-struct PlayerAimTable {
-  be<uint32_t> first_player;  // the first player's record
-  AimEntry entries[2];
-};
-XRT_CHECK_OFFSET(PlayerAimTable, entries, 4);
-XRT_CHECK_SIZE(PlayerAimTable, 44);
-
 // The item's words the search reads and writes.
 struct ItemSearchWords {
   uint8_t item_owned_0[68];
@@ -60,18 +44,22 @@ int32_t Magnitude(int32_t v) { return v < 0 ? SubWrap(0, v) : v; }
 uint32_t MeasurePlayerDistance(GuestContext& c, uint32_t player, uint32_t item_address) {
   using namespace item_player_distance;
   const gp<ItemSearchWords> item(item_address);
-  const gp<PlayerAimTable> table(c.Address(sym::PlayerAimTable));
-  const uint32_t slot = player == table->first_player.get() ? 0 : 1;
-  const AimEntry& aim = table->entries[slot];
+  // The player aim table is the effect ring's item target table, which the
+  // effects' frame refreshes: the first player's record, then per slot the
+  // aim point, the weighting flag (the player's chain hold word) and the
+  // value kept as the chosen player (the player's number).
+  const EffectManager player_aim_table = EffectManager::Block(c);
+  const uint32_t slot = player == player_aim_table.item_target(0).player.get() ? 0 : 1;
+  const ItemTarget& aim = player_aim_table.item_target(slot);
   const int32_t dx = Magnitude(SubWrap(aim.x.get(), item->x.get()));
   const int32_t f = Magnitude(SubWrap(SubWrap(aim.y.get(), item->y.get()), kItemReach));
   const int32_t t = MulWrap(20, f) / 100;
   int32_t d = dx < t ? AddWrap(t, dx / 2) : AddWrap(dx, t / 2);
-  if (aim.weighted.get() != 0) d = item->flagged.get() != 0 ? kFlaggedItemDistance : MulWrap(d, 130) / 100;
+  if (aim.forced_distance.get() != 0) d = item->flagged.get() != 0 ? kFlaggedItemDistance : MulWrap(d, 130) / 100;
   // Strictly nearer: of two equal distances the player measured first stays.
   if (item->best_distance.get() > d) {
     item->best_distance = d;
-    item->chosen_player = aim.player_index.get();
+    item->chosen_player = static_cast<uint32_t>(aim.number.get());
   }
   return slot * kSlotWords;
 }

@@ -10,6 +10,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/ambrel_mode_block.h"
+#include "generated/module/stage/game_flow.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -49,20 +50,9 @@ constexpr TallyRules kModeRules[kModes] = {
 // Counter A's fixed fall.
 constexpr int32_t kCounterAFall = 55;
 
-// The restart record: counter C's start value per mode word and the word
-// the player block takes at a restart.
-struct RestartRecordData {
-  uint8_t owned_0[16];
-  be<int32_t> counter_c_start[kModes];
-  uint8_t owned_28[8];
-  be<uint32_t> block_word;
-};
-XRT_CHECK_OFFSET(RestartRecordData, counter_c_start, 16);
-XRT_CHECK_OFFSET(RestartRecordData, block_word, 36);
-XRT_CHECK_SIZE(RestartRecordData, 40);
-
-// A mode's start entry; its word +20 of 6 has the restart clear the start
-// byte.
+// A mode's start entry, a row of the course table that the other
+// libraries' player resets test the same way; its word +20 of 6 has the
+// restart clear the start byte.
 struct ModeStartEntry {
   uint8_t owned_0[20];
   be<int32_t> start_rule;
@@ -169,9 +159,12 @@ void AmbrelRestartPlayerRecord(GuestContext& c, uint32_t record, uint32_t player
   const uint32_t mode = mode_block->mode.get();
   const bool known_mode = mode < kModes;
   if (mode_block->result_pending.get() == kRestartAfterResult) {
-    const RestartRecordData& restart = *c.Data<RestartRecordData>(sym::RestartRecord);
-    mode_block->restart_word = restart.block_word.get();
-    if (known_mode) player.counter_c() = static_cast<uint32_t>(restart.counter_c_start[mode].get());
+    // The restart record is the block of start values that the other
+    // libraries' player resets read (the play-kind table): counter C starts
+    // at the mode's tally value, the block word takes its level frames.
+    const PlayKindTable& restart = *c.Data<PlayKindTable>(sym::RestartRecord);
+    mode_block->restart_word = restart.level_frames.get();
+    if (known_mode) player.counter_c() = static_cast<uint32_t>(restart.tally_value[mode].get());
   }
   if (known_mode && mode_block->selector.get() == 0 &&
       c.Data<ModeStartEntry>(sym::PlayerModeStartTable)[mode].start_rule.get() == kStartByteRule) {

@@ -231,7 +231,9 @@ TEST_F(AmbrelCountersTest, TheRestartTakesTheStartValuesAfterAResult) {
       {"start rule 6 with selector 1 keeps it", 2, 0, 1, 6, 50, 0x1111, 5},
       {"a mode word past 2 takes no start values", 3, 2, 0, 6, 50, 0xABCD, 5},
   };
-  const uint32_t restart = Addr(sym::RestartRecord);
+  // The restart record and the start rows are the play-kind table and the
+  // course table that the other libraries' player resets read.
+  const uint32_t restart = Addr(sym::PlayKindTable);
   Poke<int32_t>(restart + 16, 200);
   Poke<int32_t>(restart + 20, 300);
   Poke<int32_t>(restart + 24, 400);
@@ -243,7 +245,7 @@ TEST_F(AmbrelCountersTest, TheRestartTakesTheStartValuesAfterAResult) {
     Poke<uint32_t>(game_ + 92, row.selector);
     Poke<uint32_t>(game_ + 112, 0x1111);
     for (uint32_t m = 0; m < 3; ++m) {
-      Poke<int32_t>(Addr(sym::PlayerModeStartTable) + 24 * m + 20, m == row.mode ? row.start_rule : 6);
+      Poke<int32_t>(Addr(sym::CourseTable) + 24 * m + 20, m == row.mode ? row.start_rule : 6);
     }
     Poke<uint8_t>(player_ + 7, 5);
     Poke<uint32_t>(player_ + 164, 9);

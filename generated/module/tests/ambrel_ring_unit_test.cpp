@@ -277,7 +277,7 @@ TEST_F(AmbrelRingUnitTest, TheDrawLaysItsOverlaysOverTheBody) {
   Poke<int32_t>(game_ + 156, 3 * kPx + 0x8000);
   Poke<int32_t>(game_ + 160, -(2 * kPx + 0x8000));
   Poke<int32_t>(work_ + 168, 4);
-  Poke<uint32_t>(Addr(sym::RingUnitFrames) + 16, 7);
+  Poke<uint32_t>(Addr(sym::Unit29XIFrames) + 16, 7);  // the common draw's frame table
   Poke<uint32_t>(work_ + 108, 0x00123456);
   Call(sym::AmbrelDrawRingUnit, object_);
   ASSERT_EQ(drawn_.size(), 4u);

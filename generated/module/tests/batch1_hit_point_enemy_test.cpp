@@ -69,13 +69,15 @@ class HitPointEnemyTest : public ModuleTest {
     W()->overlay_word = 0x00ABCDEF;
     W()->entry = entry_;
     Poke<uint32_t>(entry_ + offsetof(HitEntry, enabled), 1);
+    // The common draw's offset tables are the base draw's (the class E
+    // part's body and glow offsets).
     for (uint32_t i = 0; i < 128; ++i) {
-      Poke<int8_t>(Addr(sym::Batch1EnemyEBodyOffsets) + 2 * i, static_cast<int8_t>(i % 7));
-      Poke<int8_t>(Addr(sym::Batch1EnemyEBodyOffsets) + 2 * i + 1, static_cast<int8_t>(-static_cast<int>(i % 5)));
+      Poke<int8_t>(Addr(sym::UnitEBodyOffsets) + 2 * i, static_cast<int8_t>(i % 7));
+      Poke<int8_t>(Addr(sym::UnitEBodyOffsets) + 2 * i + 1, static_cast<int8_t>(-static_cast<int>(i % 5)));
     }
     for (uint32_t i = 0; i < 16; ++i) {
-      Poke<int8_t>(Addr(sym::Batch1EnemyEOverlayOffsets) + 2 * i, static_cast<int8_t>(-static_cast<int>(i)));
-      Poke<int8_t>(Addr(sym::Batch1EnemyEOverlayOffsets) + 2 * i + 1, static_cast<int8_t>(2 * i));
+      Poke<int8_t>(Addr(sym::UnitEGlowOffsets) + 2 * i, static_cast<int8_t>(-static_cast<int>(i)));
+      Poke<int8_t>(Addr(sym::UnitEGlowOffsets) + 2 * i + 1, static_cast<int8_t>(2 * i));
     }
 
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {

@@ -46,11 +46,13 @@ class FamilyUpdateTest : public ModuleTest {
     entry_ = Alloc(sizeof(BulletRequest));
     Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), work_);
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
+    // The common updates shoot from the small gunners' muzzle offsets and
+    // fire only below their firing lines: the base units' tables.
     for (uint32_t n = 0; n < 32; ++n) {
-      SetWord(sym::Batch2FamilyShotOffsets, static_cast<uint32_t>(OffsetX(n)), 2 * n);
-      SetWord(sym::Batch2FamilyShotOffsets, static_cast<uint32_t>(OffsetY(n)), 2 * n + 1);
+      SetWord(sym::SmallGunnerMuzzleOffsets, static_cast<uint32_t>(OffsetX(n)), 2 * n);
+      SetWord(sym::SmallGunnerMuzzleOffsets, static_cast<uint32_t>(OffsetY(n)), 2 * n + 1);
     }
-    SetWord(sym::Batch2FamilyShotYLimits, static_cast<uint32_t>(kLimit), kStage);
+    SetWord(sym::SmallGunnerFiringLines, static_cast<uint32_t>(kLimit), kStage);
     SetWord(sym::Batch2FamilyShotRank, kRank);
     W()->x = kX;
     W()->y = kY;

@@ -259,14 +259,20 @@ class ItemPlayerDistanceTest : public ModuleTest, public ::testing::WithParamInt
     item_ = Alloc(256);
     first_ = Alloc(64);
     second_ = Alloc(64);
-    Poke<uint32_t>(Addr(sym::PlayerAimTable), first_);
-    for (uint32_t slot = 0; slot < 2; ++slot) Poke<uint32_t>(Entry(slot) + 12, 10 + slot);
+    // The aim table is the effect ring's item target table: a record of
+    // 20 bytes per player (its record, its aim point, its weighting flag and
+    // the value the item keeps as its chosen player).
+    Poke<uint32_t>(Target(0), first_);
+    Poke<uint32_t>(Target(1), second_);
+    for (uint32_t slot = 0; slot < 2; ++slot) Poke<uint32_t>(Target(slot) + 16, 10 + slot);
   }
-  uint32_t Entry(uint32_t slot) { return Addr(sym::PlayerAimTable) + 4 + 20 * slot; }
+  uint32_t Target(uint32_t slot) {
+    return Addr(sym::EffectManager) + GetParam()->effect_pool.item_target_table + 20 * slot;
+  }
   void Aim(uint32_t slot, int32_t x, int32_t y, uint32_t weighted) {
-    Poke<int32_t>(Entry(slot), x);
-    Poke<int32_t>(Entry(slot) + 4, y);
-    Poke<uint32_t>(Entry(slot) + 8, weighted);
+    Poke<int32_t>(Target(slot) + 4, x);
+    Poke<int32_t>(Target(slot) + 8, y);
+    Poke<uint32_t>(Target(slot) + 12, weighted);
   }
   void Item(int32_t x, int32_t y, uint32_t flagged) {
     Poke<int32_t>(item_ + 68, x);

@@ -34,8 +34,10 @@ class StoredDataStepsTest : public ModuleTest {
     RegisterRoutine(ThisImage(), sym::StartStageParams);
     for (uint32_t i = 0; i < header_bytes_; ++i) Poke<uint8_t>(Addr(sym::StoredHeader) + i, HeaderByte(i));
     for (uint32_t i = 0; i < kBodyBytes; ++i) Poke<uint8_t>(Addr(sym::StoredBody) + i, BodyByte(i));
+    // The module's expected signature: the defaults write it into the header
+    // and the check compares with it, so it is given once, under the check's
+    // name.
     for (uint32_t i = 0; i < 4; ++i) Poke<uint8_t>(Addr(sym::StoredSignature) + i, static_cast<uint8_t>('S' + i));
-    for (uint32_t i = 0; i < 4; ++i) Poke<uint8_t>(Addr(sym::RecordHeadSignature) + i, static_cast<uint8_t>('H' + i));
     for (uint32_t i = 0; i < 7; ++i) Poke<uint8_t>(Addr(sym::RecordHeadDefaultFlags) + i, static_cast<uint8_t>(0xA0 + i));
     for (uint32_t i = 0; i < 8; ++i) Poke<uint8_t>(Addr(sym::RecordHeadDefaultValues) + i, static_cast<uint8_t>(0xB0 + i));
     position_ = Alloc(4);
@@ -249,7 +251,7 @@ TEST_P(StoredDataStepLibraries, DefaultsRebuildTheHeader) {
   if (header_bytes_ == 0) return;
   const bool third = header_bytes_ == 32;
   std::vector<uint8_t> header(header_bytes_, 0);
-  for (uint32_t i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>('H' + i);
+  for (uint32_t i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>('S' + i);
   header[7] = static_cast<uint8_t>(header_bytes_);
   header[12] = 1;
   if (third) header[8] = 31;  // the third character's style byte; its second latch (+13) clear
