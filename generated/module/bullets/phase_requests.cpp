@@ -15,7 +15,6 @@
 
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/cancel_request.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
@@ -68,11 +67,21 @@ void ClearMarks(uint32_t object, const MarkTable& table) {
   if (table.count != 0) *gp<be<uint32_t>>(work + table.count) = 0;
 }
 
-void PostPhaseRequestA(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 96); }
-void PostPhaseRequestB(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 176); }
 
 }  // namespace phase_requests
 }  // namespace
+
+// The type 1a-10 unit's request, at its phase-end report's symbol: its
+// phase-end records begin with the triple.
+void PostPhaseRequestA(GuestContext& c, gp<Type1a10PhaseEndRecord> record) {
+  phase_requests::PostRequest(c, gp<phase_requests::RequestTriple>(record.address()), 96);
+}
+
+// The request of unit C and of the phased target, at their shared
+// request routine's symbol: their request pairs begin with the triple.
+void PostPhaseRequestB(GuestContext& c, gp<RequestPair> pair) {
+  phase_requests::PostRequest(c, gp<phase_requests::RequestTriple>(pair.address()), 176);
+}
 
 // The first unit hands the record that holds its triple after two words.
 void ClearMarksPostRequestA(GuestContext& c, uint32_t object, uint32_t holder) {
@@ -113,8 +122,11 @@ struct PhaseEndLayout {
   uint32_t last_words[2];         // set by kind 3
   uint32_t links[3];              // 0: none
   uint32_t triples[kKinds];
-  bool clears_marks;              // ClearMarksPostRequestB instead of its own request
-  void (*request)(GuestContext&, uint32_t);
+  // The unit's request routine, whose symbol runs this library's request:
+  // given the triple, or, where it clears the unit's marks first, the
+  // object and the triple.
+  CodeSymbol request;
+  bool clears_marks;
   ScoreRow scores[kKinds];
   CodeSymbol next_stage[kKinds];
 };
@@ -139,19 +151,19 @@ XRT_CHECK_OFFSET(KillRecordCredit, player, 8);
 
 const PhaseEndLayout kPhaseEndA{9892,  {9976, 9980, 9984},    {9940, 9944},  9836,
                                 {9888, 9852}, {9736, 0, 0},   {9988, 10008, 10028},
-                                false, &PostPhaseRequestA,
+                                sym::Type1a10ReportPhaseEnd, false,
                                 {{sym::Type1a10KillScores, 0},
                                  {sym::Type1a10KillScores, 4},
                                  {sym::Type1a10KillScores, 8}},
                                 {sym::LargeUnitAStageTwoTask, sym::LargeUnitAStageThreeTask, sym::LargeUnitAFinalStageTask}};
 const PhaseEndLayout kPhaseEndB{15356, {15440, 15444, 15448}, {15404, 15408}, 15300,
                                 {15352, 15316}, {15200, 0, 0}, {15452, 15472, 15492},
-                                false, &PostPhaseRequestB,
+                                sym::SetRequestWordPair, false,
                                 {{sym::UnitCPhaseScores1, 0}, {sym::UnitCPhaseScores2, 0}, {sym::UnitCPhaseScores3, 0}},
                                 {sym::LargeUnitBStageTwoTask, sym::LargeUnitBStageThreeTask, sym::LargeUnitBFinalStageTask}};
 const PhaseEndLayout kPhaseEndC{15596, {15684, 15688, 15692}, {15648, 15652}, 15252,
                                 {15592, 15268}, {15152, 15296, 15440}, {15696, 15716, 15736},
-                                true, nullptr,
+                                sym::TriBlockCoreRequest, true,
                                 {{sym::TriBlockCoreScores1, 0},
                                  {sym::TriBlockCoreScores2, 0},
                                  {sym::TriBlockCoreScores3, 0}},
@@ -195,9 +207,9 @@ void EndUnitPhase(GuestContext& c, const PhaseEndLayout& l, uint32_t kind, uint3
   }
   const uint32_t triple = work + l.triples[k];
   if (l.clears_marks) {
-    ClearMarksPostRequestB(c, unit->object.get(), triple);
+    c.Call(l.request, unit->object.get(), triple);
   } else {
-    l.request(c, triple);
+    c.Call(l.request, triple);
   }
   if (kind == kKinds) c.Call(sym::AllocTaskMemoryForEntry);
 
@@ -221,9 +233,5 @@ void EndUnitPhaseC(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill)
   phase_requests::EndUnitPhase(c, phase_requests::kPhaseEndC, kind, work, kill);
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestA, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::PostPhaseRequestA);
-ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestB, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::PostPhaseRequestB);
 
 }  // namespace orvane::module

@@ -352,6 +352,7 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7SweepWorker, &BuildDescriptor::unit3a_
                         &attack3b7::AttackTask3B7SweepWorker, &CompositeUnit3ASweepFanWorkerC);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7LauncherStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b7::AttackTask3B7LauncherStarter, &StartObjectFanTask);
-XRT_GUEST_ROUTINE(sym::AttackTask3B7LauncherWorker, attack3b7::AttackTask3B7LauncherWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7LauncherWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3b7::AttackTask3B7LauncherWorker, &ObjectFanTask);
 
 }  // namespace orvane::module

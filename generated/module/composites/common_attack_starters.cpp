@@ -140,7 +140,7 @@ uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
 uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> p) {
-  return StartAttack<56>(c, owner, manager, handle, sym::ObjectFanTask, [&](StarterWords<56>& b) {
+  return StartAttack<56>(c, owner, manager, handle, sym::AttackTask3B7LauncherWorker, [&](StarterWords<56>& b) {
     const bool right = p[1].get() != 0;
     b.SetRun(0, {0, p[0].get(), CommonAttackWords().object_fan_pause, 0, 24, 0, 1, 1, right ? 32 : 480, 36,
                   SideOf(p[1].get(), -1), right ? 0x200000 : -0x200000, 0, p[2].get()});

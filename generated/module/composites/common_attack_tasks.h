@@ -131,6 +131,11 @@ uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 // player-state byte is clear are not there).
 uint32_t ScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>> params);
+// The object fans, the common build's version of the 3B7 launcher's worker
+// (the same block; the base build fans each row narrower, and thinner while
+// the player-state byte is clear).
+uint32_t ObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>> params);
 
 // The common build's versions of the base build's attack-step workers,
 // which its starters install at the base workers' symbols: the sweeping

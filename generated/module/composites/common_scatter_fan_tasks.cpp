@@ -83,47 +83,6 @@ constexpr uint32_t kFanObjectType = 180;
 constexpr int32_t kFanTurns[] = {0, 64, -64, 128, -128};
 constexpr int32_t kFirstRowWord = 32, kRowWordStep = 4;
 
-uint32_t ObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                       gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunCommonWorker<ObjectFanBlock>(run, [&](gp<ObjectFanBlock> b) -> uint32_t {
-    const LargeComposite w = LargeComposite::Of(owner);
-    const int32_t x = w.x().get(), y = w.y().get();
-    // The target is sought on every frame, waiting or not.
-    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
-    if (BurstWaits(*b, [] {})) return 1;
-    if (!CommonCountDown(b->volley_countdown)) return 1;
-    b->volley_countdown = b->volley_interval.get();
-
-    const int32_t centre = SubWrap(aim, b->aim_offset.get());
-    const int32_t sx = AddWrap(x, b->spawn_dx.get()), sy = AddWrap(y, b->spawn_dy.get());
-    WithParameterBlock(
-        c, kSpawnParameterBytes,
-        [&](gp<be<int32_t>> words) {
-          FanObjectWords& o = *gp<FanObjectWords>(words.address());
-          o.word_12 = b->object_word_12.get();
-          o.word_20 = b->object_word_20.get();
-          o.owner = owner.address();
-          o.aim = aim;
-        },
-        [&](gp<be<int32_t>> words) {
-          FanObjectWords& o = *gp<FanObjectWords>(words.address());
-          for (int32_t row = 0; row < b->rows.get(); ++row) {
-            o.row_word = kFirstRowWord + kRowWordStep * row;
-            o.row = row;
-            for (int32_t turn : kFanTurns) {
-              o.direction = AddWrap(centre, turn);
-              c.Call<uint32_t>(sym::StartListedObject, kFanObjectType, sx, sy, words.address());
-            }
-          }
-          return 0u;
-        });
-
-    if (LastVolleyFired(b->volleys_left)) run.End();
-    return 1;
-  });
-}
-
 }  // namespace common_scatter_fan_tasks
 }  // namespace
 
@@ -173,6 +132,49 @@ uint32_t ScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   });
 }
 
-ORVANE_COMMON_ATTACK_TASK(sym::ObjectFanTask, common_scatter_fan_tasks::ObjectFanTask);
+// The object fans, the common build's version of the 3B7 launcher's
+// worker: rows fanned at 0, 64 and 128 either way.
+uint32_t ObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>>) {
+  using namespace common_scatter_fan_tasks;
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunCommonWorker<ObjectFanBlock>(run, [&](gp<ObjectFanBlock> b) -> uint32_t {
+    const LargeComposite w = LargeComposite::Of(owner);
+    const int32_t x = w.x().get(), y = w.y().get();
+    // The target is sought on every frame, waiting or not.
+    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
+    if (BurstWaits(*b, [] {})) return 1;
+    if (!CommonCountDown(b->volley_countdown)) return 1;
+    b->volley_countdown = b->volley_interval.get();
+
+    const int32_t centre = SubWrap(aim, b->aim_offset.get());
+    const int32_t sx = AddWrap(x, b->spawn_dx.get()), sy = AddWrap(y, b->spawn_dy.get());
+    WithParameterBlock(
+        c, kSpawnParameterBytes,
+        [&](gp<be<int32_t>> words) {
+          FanObjectWords& o = *gp<FanObjectWords>(words.address());
+          o.word_12 = b->object_word_12.get();
+          o.word_20 = b->object_word_20.get();
+          o.owner = owner.address();
+          o.aim = aim;
+        },
+        [&](gp<be<int32_t>> words) {
+          FanObjectWords& o = *gp<FanObjectWords>(words.address());
+          for (int32_t row = 0; row < b->rows.get(); ++row) {
+            o.row_word = kFirstRowWord + kRowWordStep * row;
+            o.row = row;
+            for (int32_t turn : kFanTurns) {
+              o.direction = AddWrap(centre, turn);
+              c.Call<uint32_t>(sym::StartListedObject, kFanObjectType, sx, sy, words.address());
+            }
+          }
+          return 0u;
+        });
+
+    if (LastVolleyFired(b->volleys_left)) run.End();
+    return 1;
+  });
+}
+
 
 }  // namespace orvane::module

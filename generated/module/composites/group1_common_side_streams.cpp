@@ -70,6 +70,13 @@ uint32_t SideStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 }  // namespace group1_common_side_streams
 }  // namespace
 
+// The pair's description gives the base pair it replaces as a 116-byte
+// starter whose worker moves and aims the unit and chains a further task,
+// the shape of the group-1 aimed stream's second pair; the crossing streams
+// that start this pair stand at the base stream spawner, whose own pair
+// (a 60-byte starter and a one-muzzle stream) lies in that place. The two
+// readings name different base symbols and nothing decides between them,
+// so the pair keeps symbols of its own, which the crossing streams start.
 ORVANE_ROUTINE_VERSIONS(sym::StartSideStreamTask, &BuildDescriptor::group_1_side_streams, kNotBuilt,
                         &group1_common_side_streams::StartSideStreamTask);
 ORVANE_ROUTINE_VERSIONS(sym::SideStreamTask, &BuildDescriptor::group_1_side_streams, kNotBuilt,

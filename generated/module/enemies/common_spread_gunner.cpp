@@ -4,8 +4,8 @@
 // no-fire word is set. Mode 2 widens a mirrored pair step by step and
 // speeds it up; mode 1 fires a side pair and a shaped shot along the
 // heading. The third and fourth characters' libraries fire mode 2 in a
-// form of their own, and the fourth character's mode 1 adds a pair at the
-// spread.
+// form of their own, and the fourth character's mode 1 (its five-way fan)
+// adds a pair at the spread.
 
 #include <cstdint>
 
@@ -70,15 +70,23 @@ void ModeTwoVolley(GuestContext& c, gp<ObjectRecord> object, LaunchedPodEnemyWor
 }
 
 // Mode 1's side pair and shaped centre shot; the five-shot form adds a
-// pair at the spread.
+// pair at the spread, fired at the stored speed as the centre shot is.
+//
+// The five-shot form's own description gives the side pair "parameter A
+// -16", which reads either as the stored parameter less 16 or as the value
+// -16. Its list of differences from the common build's three-shot form
+// names only the spread pair and the centre shot's two words, and the
+// service line of these libraries' routine gives it "the two side shots"
+// of the common skeleton, which fires them at -16: so both forms fire the
+// side pair at -16.
 void ModeOneVolley(GuestContext& c, gp<ObjectRecord> object, LaunchedPodEnemyWork& w, bool five_shots) {
   const int32_t x = w.x, y = w.y, a = static_cast<int32_t>(w.heading.get()), spread = w.spread;
   VolleyShot(c, object, {kSpreadKindMode1, x, y, kSideShotSpeed, AddWrap(a, 128)});
   VolleyShot(c, object, {kSpreadKindMode1, x, y, kSideShotSpeed, SubWrap(a, 128)});
   if (five_shots) {
     ShapedVolleyShot(c, object, {kSpreadKindMode1, x, y, w.shot_speed, a}, 3, 8);
-    VolleyShot(c, object, {kSpreadKindMode1, x, y, kSideShotSpeed, AddWrap(a, spread)});
-    VolleyShot(c, object, {kSpreadKindMode1, x, y, kSideShotSpeed, SubWrap(a, spread)});
+    VolleyShot(c, object, {kSpreadKindMode1, x, y, w.shot_speed, AddWrap(a, spread)});
+    VolleyShot(c, object, {kSpreadKindMode1, x, y, w.shot_speed, SubWrap(a, spread)});
   } else {
     ShapedVolleyShot(c, object, {kSpreadKindMode1, x, y, w.shot_speed, a}, 5, 16);
   }
@@ -111,7 +119,9 @@ void SpreadGunnerModeOneMotion(GuestContext& c, gp<ObjectRecord> object) {
   common_spread_gunner::ModeOneMotion(c, object, false);
 }
 
-void SpreadGunnerFiveShotModeOneMotion(GuestContext& c, gp<ObjectRecord> object) {
+// The fourth character's libraries' mode-1 routine, the five-way fan that
+// the pod's creator stores for spawn variant 1.
+void FiveWayFanShot(GuestContext& c, gp<ObjectRecord> object) {
   common_spread_gunner::ModeOneMotion(c, object, true);
 }
 

@@ -18,10 +18,10 @@ void BurstFireShotC(GuestContext& c, gp<ObjectRecord> object);
 
 // The spread gunner's volleys: mode 2's widening pairs in the library's
 // form, mode 1's side pair and centre shot, and the fourth character's
-// five-shot form of mode 1.
+// five-shot form of mode 1 (its five-way fan).
 void SpreadGunnerModeTwoMotion(GuestContext& c, gp<ObjectRecord> object);
 void SpreadGunnerModeOneMotion(GuestContext& c, gp<ObjectRecord> object);
-void SpreadGunnerFiveShotModeOneMotion(GuestContext& c, gp<ObjectRecord> object);
+void FiveWayFanShot(GuestContext& c, gp<ObjectRecord> object);
 
 // The swivel turret's bursts of game modes 0, 1 and 2.
 void SwivelTurretModeZeroMotion(GuestContext& c, gp<ObjectRecord> object);

@@ -4,6 +4,7 @@
 // it ends in the same burst as soon as its parent's link record is enabled.
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/tinted_unit_b.h"
 #include "generated/module/math/random_angles.h"
@@ -152,7 +153,8 @@ void DriftOrbInit(GuestContext& c, gp<ObjectRecord> object) {
   object->release = c.Address(sym::EmptyModuleRoutine);
 }
 
-void DriftOrbEndBurst(GuestContext& c, gp<DriftOrbWork> w) {
+void DriftOrbEndBurst(GuestContext& c, uint32_t work) {
+  const gp<DriftOrbWork> w(work);
   CarriedObjectEndBurst(c, gp<ObjectRecord>(w->self.get()), w->x, w->y, gp<TintedUnitBWork>(w->parent_work.get()),
                         kEndLink);
 }
@@ -161,7 +163,7 @@ void DriftOrbUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<DriftOrbWork> w = OrbOf(object);
   const gp<TintedUnitBWork> parent(w->parent_work.get());
   if (TintedUnitBLink(parent, kEndLink)->link.enabled != 0) {
-    DriftOrbEndBurst(c, w);
+    c.Call(sym::DriftOrbEndBurst, w);
     c.Call(sym::EnlistObject, object);
     return;
   }
@@ -184,7 +186,7 @@ void DriftOrbUpdate(GuestContext& c, gp<ObjectRecord> object) {
     block[5] = w->pass_param.get();
     c.Call<uint32_t>(sym::StartListedObject, kReturnKind, w->x.get(), w->y.get(), block);
   }
-  DriftOrbEndBurst(c, w);
+  c.Call(sym::DriftOrbEndBurst, w);
   c.Call(sym::EnlistObject, object);
 }
 
@@ -206,6 +208,9 @@ void DriftOrbDraw(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::DriftOrbInit, drift_orb::DriftOrbInit);
 XRT_GUEST_ROUTINE(sym::DriftOrbUpdate, drift_orb::DriftOrbUpdate);
 XRT_GUEST_ROUTINE(sym::DriftOrbDraw, drift_orb::DriftOrbDraw);
-XRT_GUEST_ROUTINE(sym::DriftOrbEndBurst, drift_orb::DriftOrbEndBurst);
+// The first character's normal module bursts with its own score entry
+// routine; the third character's own end burst is not built here.
+ORVANE_ROUTINE_VERSIONS(sym::DriftOrbEndBurst, &BuildDescriptor::destroyed_score_entry, &drift_orb::DriftOrbEndBurst,
+                        &DestroyedScoreEntry, kNotBuilt, &drift_orb::DriftOrbEndBurst);
 
 }  // namespace orvane::module

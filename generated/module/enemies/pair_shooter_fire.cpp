@@ -76,6 +76,6 @@ ORVANE_ROUTINE_VERSIONS(sym::PairShooterFireMode2, &BuildDescriptor::spread_gunn
                         &SpreadGunnerModeTwoMotion, &SpreadGunnerModeTwoMotion, &SpreadGunnerModeTwoMotion);
 ORVANE_ROUTINE_VERSIONS(sym::PairShooterFireMode1, &BuildDescriptor::spread_gunner_volleys, &PairShooterFireMode1,
                         &SpreadGunnerModeOneMotion, &SpreadGunnerModeOneMotion,
-                        &SpreadGunnerFiveShotModeOneMotion);
+                        &FiveWayFanShot);
 
 }  // namespace orvane::module

@@ -4,6 +4,8 @@
 // target's tasks.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/phase_requests.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/phased_target.h"
 #include "generated/module/objects/game_block.h"
@@ -67,7 +69,7 @@ void RestartTargetTasks(GuestContext& c, gp<PhasedTargetWork> work, CodeSymbol n
 void EndPhase0(GuestContext& c, gp<PhasedTargetWork> work) {
   PhasedTargetWork& w = *work;
   w.elements[0].health = w.second_segment.get();
-  SetRequestWordPair(c, work.at<RequestPair>(offsetof(PhasedTargetWork, pairs)));
+  c.Call(sym::SetRequestWordPair, work.at<RequestPair>(offsetof(PhasedTargetWork, pairs)));
   RestartTargetTasks(c, work, sym::PhasedTargetPhase1Task);
 }
 
@@ -99,7 +101,7 @@ void PhasedTargetTransition(GuestContext& c, uint32_t kind, gp<PhasedTargetWork>
   AwardKill(c, object, hit, TargetScore(c, sym::PhasedTargetFinalScores, work, hit));
   EndTargetFight(w);
   UnitHelperB(c, object, 0);
-  SetRequestWordPair(c, work.at<RequestPair>(offsetof(PhasedTargetWork, pairs) + sizeof(RequestPair)));
+  c.Call(sym::SetRequestWordPair, work.at<RequestPair>(offsetof(PhasedTargetWork, pairs) + sizeof(RequestPair)));
   c.Call<uint32_t>(sym::MarkEntriesAndNotifyHost);
   RestartTargetTasks(c, work, sym::PhasedTargetFinalTask);
   if (Build().target_final_event) RaiseOneShotEvent(c, kTargetFinalEvent);
@@ -166,7 +168,7 @@ void PhasedTargetTimers(GuestContext& c, gp<PhasedTargetWork> work) {
   c.Call<uint32_t>(sym::MarkEntriesAndNotifyHost);
   EndTargetFight(w);
   UnitHelperB(c, TargetObjectOf(work), 0);
-  SetRequestWordPair(c, work.at<RequestPair>(offsetof(PhasedTargetWork, pairs) + sizeof(RequestPair)));
+  c.Call(sym::SetRequestWordPair, work.at<RequestPair>(offsetof(PhasedTargetWork, pairs) + sizeof(RequestPair)));
   RestartTargetTasks(c, work, sym::PhasedTargetFinalTask);
 }
 
@@ -194,7 +196,10 @@ XRT_GUEST_ROUTINE(sym::PhasedTargetTimers, PhasedTargetTimers);
 XRT_GUEST_ROUTINE(sym::PhasedTargetHit, PhasedTargetHit);
 XRT_GUEST_ROUTINE(sym::PhasedTargetDamage, PhasedTargetDamage);
 XRT_GUEST_ROUTINE(sym::PhasedTargetTransition, PhasedTargetTransition);
-XRT_GUEST_ROUTINE(sym::SetRequestWordPair, SetRequestWordPair);
+// The fourth character's libraries post the same request with their own
+// routine, which the second large unit's phase ends call there too.
+ORVANE_ROUTINE_VERSIONS(sym::SetRequestWordPair, &BuildDescriptor::phase_request_routines, &SetRequestWordPair,
+                        &PostPhaseRequestB);
 XRT_GUEST_ROUTINE(sym::SetRequestWordPairTwin, SetRequestWordPair);
 XRT_GUEST_ROUTINE(sym::UnitHelperB, UnitHelperB);
 

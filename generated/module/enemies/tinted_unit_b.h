@@ -127,6 +127,9 @@ inline gp<WideLinkRecord> TintedUnitBLink(gp<TintedUnitBWork> work, uint32_t ind
 // it names, with the burst effect where the link carries no value.
 void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y, gp<TintedUnitBWork> parent,
                            uint32_t link_index);
+// The first character's normal module's end burst of the drift orb, given
+// the orb's work area (kill_handling.cpp).
+void DestroyedScoreEntry(GuestContext& c, uint32_t record);
 // Its two steps that every library's end burst takes: the spawned object
 // (the entry, or 0 when the pool is full), and the effect `effect` at
 // (x, y).

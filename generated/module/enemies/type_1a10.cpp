@@ -159,7 +159,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       phases.phase_done[0] = 1;
       AwardKill(c, object.address(), hit.address(), Type1a10Points(c, work, 0, hit));
       part.health = phases.t1.get();
-      Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 0));
+      c.Call(sym::Type1a10ReportPhaseEnd, Type1a10PhaseEnd(work, 0));
       Type1a10HandOver(c, work, kType1a10EndA);
       break;
     case kType1a10EndB:
@@ -168,7 +168,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       work->phase = kType1a10PhaseC;
       AwardKill(c, object.address(), hit.address(), Type1a10Points(c, work, 1, hit));
       part.health = phases.t2.get();
-      Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 1));
+      c.Call(sym::Type1a10ReportPhaseEnd, Type1a10PhaseEnd(work, 1));
       Type1a10HandOver(c, work, kType1a10EndB);
       if (events) RaiseOneShotEvent(c, kType1a10PhaseBEvent);
       break;
@@ -180,7 +180,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       part.health = 0;
       part.no_blink = 1;
       SetEntryActive(Type1a10PartEntry(work), 0);
-      Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 2));
+      c.Call(sym::Type1a10ReportPhaseEnd, Type1a10PhaseEnd(work, 2));
       c.Call<uint32_t>(sym::FlagEntriesAndNotify);
       Type1a10HandOver(c, work, kType1a10Defeat);
       if (events) RaiseOneShotEvent(c, kType1a10DefeatEvent);
@@ -260,7 +260,7 @@ void Type1a10PhaseTimers(GuestContext& c, gp<Type1a10Work> work) {
     phases.phase_done[0] = 1;
     phases.phase_end[0].kind = kPhaseTimedOut;
     part.health = phases.t1;
-    Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 0));
+    c.Call(sym::Type1a10ReportPhaseEnd, Type1a10PhaseEnd(work, 0));
     Type1a10HandOver(c, work, kType1a10EndA);
   } else if (phase == kType1a10PhaseB && phases.phase_done[1] == 0) {
     if (!Type1a10TimeRunsOut(work, 1)) return;
@@ -270,8 +270,7 @@ void Type1a10PhaseTimers(GuestContext& c, gp<Type1a10Work> work) {
     work->no_damage = 1;
     phases.phase_done[1] = 1;
     part.health = phases.t2;
-    Type1a10ReportPhaseEnd(c,
-                           Type1a10PhaseEnd(work, 1));
+    c.Call(sym::Type1a10ReportPhaseEnd, Type1a10PhaseEnd(work, 1));
     Type1a10HandOver(c, work, kType1a10EndB);
   } else if (phase == kType1a10PhaseC && phases.phase_done[2] == 0) {
     if (!Type1a10TimeRunsOut(work, 2)) return;
@@ -288,8 +287,7 @@ void Type1a10PhaseTimers(GuestContext& c, gp<Type1a10Work> work) {
     part.health = 0;
     part.no_blink = 1;
     SetEntryActive(Type1a10PartEntry(work), 0);
-    Type1a10ReportPhaseEnd(c,
-                           Type1a10PhaseEnd(work, 2));
+    c.Call(sym::Type1a10ReportPhaseEnd, Type1a10PhaseEnd(work, 2));
     Type1a10HandOver(c, work, kType1a10Defeat);
   }
 }
@@ -479,7 +477,9 @@ XRT_GUEST_ROUTINE(sym::Type1a10PhaseTimers, Type1a10PhaseTimers);
 // The fourth character's libraries end the phases with their own routine.
 ORVANE_ROUTINE_VERSIONS(sym::Type1a10EndPhase, &BuildDescriptor::phase_request_routines, &Type1a10EndPhase,
                         &EndUnitPhaseA);
-XRT_GUEST_ROUTINE(sym::Type1a10ReportPhaseEnd, Type1a10ReportPhaseEnd);
+// Their report is their own request routine of this unit.
+ORVANE_ROUTINE_VERSIONS(sym::Type1a10ReportPhaseEnd, &BuildDescriptor::phase_request_routines,
+                        &Type1a10ReportPhaseEnd, &PostPhaseRequestA);
 XRT_GUEST_ROUTINE(sym::Type1a10Hit, Type1a10Hit);
 XRT_GUEST_ROUTINE(sym::Type1a10HitEntry, Type1a10HitEntry);
 XRT_GUEST_ROUTINE(sym::Type1a10SetPartActive, Type1a10SetPartActive);

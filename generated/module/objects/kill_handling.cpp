@@ -2,7 +2,8 @@
 // forms of it: the score effect of a destroyed object and its link to the
 // player who made the kill, the burst of an object that a player's shots
 // wear down, and the kill request that cancels the enemy bullets.
-//   Score effect  - DestroyedScoreEntry (first character's normal module)
+//   Score effect  - DestroyedScoreEntry (first character's normal module,
+//                   at the drift orb's end burst)
 //   Damage burst  - ShotDamageBurst (every library but the base one, at the
 //                   swoop craft's hit)
 //   Kill request  - PostKillRequest (first character's normal module, and
@@ -75,7 +76,7 @@ constexpr uint32_t kScoreEntryKind = 1;
 constexpr uint32_t kScoreValueBias = 2;
 constexpr uint32_t kUnlinkedKillEffect = 125;
 
-void DestroyedScoreEntry(GuestContext& c, gp<DestroyedScoreRecord> record) {
+void ScoreEntryOfDestroyed(GuestContext& c, gp<DestroyedScoreRecord> record) {
   const DestroyedScoreRecord& r = *record;
   const ObjectRecord& o = *gp<ObjectRecord>(r.object);
   const int32_t bonus = o.draw_order_overrides[0];
@@ -191,6 +192,13 @@ void PostRequest(GuestContext& c, int32_t frames, int32_t flag) {
 
 using namespace kill_handling;
 
+// The first character's normal module's end burst of the drift orb (it
+// runs at the burst's symbol): the orb's work area begins with the parent's
+// work area, its own record and its position, as the record read here.
+void DestroyedScoreEntry(GuestContext& c, uint32_t record) {
+  ScoreEntryOfDestroyed(c, gp<DestroyedScoreRecord>(record));
+}
+
 // The common build's destruction of the swoop craft (it runs at the craft's
 // hit symbol): 1 while the hit points last, 0 for the hit that uses them up.
 uint32_t ShotDamageBurst(GuestContext& c, uint32_t shot_address, uint32_t, uint32_t object_address) {
@@ -253,7 +261,5 @@ void PostKillRequest(GuestContext& c, gp<ObjectRecord> object) {
   PostRequest(c, kKillFrames, vostik ? 0 : 1);
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::DestroyedScoreEntry, &BuildDescriptor::destroyed_score_entry, kNotBuilt,
-                        &kill_handling::DestroyedScoreEntry, kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

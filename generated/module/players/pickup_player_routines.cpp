@@ -116,6 +116,14 @@ void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x) {
          (high_kind ? kSoundHighKind : kSoundLowKind) + step, high_kind ? kVolumeHighKind : kVolumeLowKind, kSoundPan);
 }
 
+// Its description gives the base build's routine of this role the amounts
+// and caps of the base course-2 tally (1/2, 2/4, 7/14, 13/26; 99,999 and
+// 999,999), while the pickup handler of these libraries runs it for the
+// by-value mode, whose pickups the base build counts with its course-1
+// tally, the one of this shape (kinds 2 and 3 counted once, caps 9,999 and
+// 99,999); the handler's two further builds stand for the other courses.
+// Nothing decides between the two tallies, so it keeps its own symbol,
+// which that handler calls.
 ORVANE_ROUTINE_VERSIONS(sym::AddPickupCounters, &BuildDescriptor::pickup_player_routines, kNotBuilt,
                         &pickup_player_routines::AddPickupCounters);
 

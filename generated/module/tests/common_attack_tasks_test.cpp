@@ -229,9 +229,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingTurretWorker) == cone, !Base());
   const RecompiledFunction unit_burst_starter = &xrt::kit::Entry<&StartUnitBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StartUnitBurstTask) == unit_burst_starter, !Base());
-  for (CodeSymbol s : {sym::ObjectFanTask, sym::LaggingAimBurstTask}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::LaggingAimBurstTask) != nullptr, !Base());
   // The triple fan spawn's starter is the base library's alone: the others
   // carry only its worker.
   EXPECT_EQ(ThisImage().RoutineOf(sym::G2CTripleFanSpawnStarter) != nullptr, Base());
@@ -253,6 +251,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
       {sym::AttackTask3ATwinFanWorker, &xrt::kit::Entry<&TwinAimedBurstTask, &ThisImage>},
       {sym::AttackTask3AStagedFanWorker, &xrt::kit::Entry<&SweepingBurstTask, &ThisImage>},
       {sym::AttackTask3B6EmitterBurstWorker, &xrt::kit::Entry<&ScatterSpawnTask, &ThisImage>},
+      {sym::AttackTask3B7LauncherWorker, &xrt::kit::Entry<&ObjectFanTask, &ThisImage>},
   };
   for (const auto& v : versions) {
     ASSERT_NE(ThisImage().RoutineOf(v.worker), nullptr);
@@ -265,7 +264,8 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
 // byte's words and install their own workers; the common libraries' are
 // the scatter drop and object fan starters, with the set byte's words (the
 // fourth character's shorter pause); the scatter drops run at the emitter
-// burst's worker. Neither flips the target player.
+// burst's worker and the object fans at the launcher's. Neither flips the
+// target player.
 TEST_P(CommonAttackLibraries, ScatterAndLauncherStartersInstallTheLibrarysTasks) {
   using Words = std::vector<std::pair<uint32_t, int32_t>>;
   const int32_t side52 = FirstHalf() % 11 < 5 ? 1 : -1;
@@ -284,7 +284,7 @@ TEST_P(CommonAttackLibraries, ScatterAndLauncherStartersInstallTheLibrarysTasks)
       {"3B7 launcher",
        sym::AttackTask3B7LauncherStarter,
        sym::AttackTask3B7LauncherWorker,
-       sym::ObjectFanTask,
+       sym::AttackTask3B7LauncherWorker,
        {7, 1, 3},
        0,
        {{0, 0},   {4, 14}, {8, 256}, {12, 0}, {16, 48},       {20, 0}, {24, 1},

@@ -9,6 +9,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/swoop_craft.h"
 #include "generated/module/enemies/timed_twin_core.h"
+#include "generated/module/enemies/tinted_unit_b.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/players/player_record.h"
@@ -328,6 +329,27 @@ TEST_F(DestroyedScoreEntryTest, LinksAPlayersKillAndGivesAnUncreditedOneTheEffec
   EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);
 }
 
+// The drift orb's update ends the orb with this routine: the orb's work area
+// is the record (its parent's area, its own record, its position).
+TEST_F(DestroyedScoreEntryTest, TheDriftOrbEndsWithIt) {
+  Poke<uint32_t>(object_.address() + 2304, record_);
+  struct Case {
+    uint32_t switch_word;
+    size_t effects;
+  };
+  for (const Case& k : {Case{0, 1}, Case{1, 0}}) {
+    ClearCalls();
+    origins.clear();
+    Kill(1, k.switch_word);  // the parent's end link is enabled
+    Call(sym::DriftOrbUpdate, object_.address());
+    EXPECT_EQ(CallsOf(sym::SpawnDelayedEffect).size(), 1u) << k.switch_word;
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u) << k.switch_word;
+    const auto effects = CallsOf(sym::SpawnEffect);
+    ASSERT_EQ(effects.size(), k.effects) << k.switch_word;
+    if (k.effects != 0) EXPECT_EQ(effects[0].r[1], 125u);
+  }
+}
+
 // ---- The kill request -------------------------------------------------------------
 
 class PostKillRequestTest : public KillHandlingTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
@@ -416,7 +438,12 @@ TEST_P(KillHandlingLibraryTest, EachLibraryRegistersItsForms) {
   // The damage burst runs at the swoop craft's hit.
   ASSERT_TRUE(has(sym::SwoopCraftHit));
   EXPECT_EQ((ThisImage().RoutineOf(sym::SwoopCraftHit) == &::xrt::kit::Entry<&ShotDamageBurst, &ThisImage>), !base);
-  EXPECT_EQ(has(sym::DestroyedScoreEntry), sela_normal);
+  // The score entry runs at the drift orb's end burst; the third
+  // character's own burst is not built.
+  const bool ambrel = library.find("ambrel") != std::string::npos;
+  EXPECT_EQ(has(sym::DriftOrbEndBurst), !ambrel);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::DriftOrbEndBurst) == &::xrt::kit::Entry<&DestroyedScoreEntry, &ThisImage>),
+            sela_normal);
   // The kill request runs at the timed core's request symbol.
   const RecompiledFunction kill_request = &::xrt::kit::Entry<&PostKillRequest, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::TimedCoreRequest) == kill_request, sela_normal || vostik);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/module/composites/fourth_character_task_starters.h"
+#include "generated/module/enemies/common_unit_volleys.h"
 #include "generated/module/enemies/ring_formation_update.h"
 #include "generated/module/enemies/turret_crawler.h"
 #include "generated/module/screens/composition_screen.h"
@@ -38,9 +39,7 @@ class FourthCharacterObjectLibraries : public ModuleTest,
 
 TEST_P(FourthCharacterObjectLibraries, OnlyTheFourthCharacterRegistersThem) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
-  for (CodeSymbol s : {sym::MeterTargetHit, sym::FiveWayFanShot}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.carried) << ThisImage().Address(s);
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::MeterTargetHit) != nullptr, row.carried);
 }
 
 // The aimed shooter is the turret crawler of the fourth character's
@@ -54,11 +53,12 @@ TEST_P(FourthCharacterObjectLibraries, TheAimedShooterRunsAtTheCrawlersMode0Symb
       row.carried);
 }
 
-// The formation's frame and growth, the large sprite event's frame and the
-// first composite unit's break entry are the fourth character's versions of
-// the segment ring's update and growth, of the composition screen's variant
-// B frame and of the unit's first break starter: its libraries run them at
-// those symbols, which every library registers.
+// The formation's frame and growth, the large sprite event's frame, the
+// first composite unit's break entry and the five-way fan are the fourth
+// character's versions of the segment ring's update and growth, of the
+// composition screen's variant B frame, of the unit's first break starter
+// and of the pair shooter's mode-1 routine: its libraries run them at those
+// symbols, which every library registers.
 TEST_P(FourthCharacterObjectLibraries, TheFormationAndLargeSpriteFramesRunAtTheSharedSymbols) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
   const struct {
@@ -69,6 +69,7 @@ TEST_P(FourthCharacterObjectLibraries, TheFormationAndLargeSpriteFramesRunAtTheS
       {sym::SegmentRingGrow, &::xrt::kit::Entry<&FormationStateStep, &ThisImage>},
       {sym::CompositionStepB, &::xrt::kit::Entry<&LargeSpriteFrameStep, &ThisImage>},
       {sym::StartCompositeBBreakPhase1, &::xrt::kit::Entry<&EnterUnitStageA, &ThisImage>},
+      {sym::PairShooterFireMode1, &::xrt::kit::Entry<&FiveWayFanShot, &ThisImage>},
   };
   for (const auto& v : versions) {
     ASSERT_NE(ThisImage().RoutineOf(v.symbol), nullptr) << ThisImage().Address(v.symbol);

@@ -219,10 +219,13 @@ class FiveWayFanShotTest : public FourthCharacterEnemyShots {
     Poke<int32_t>(work_ + 172, 99);
     Poke<int32_t>(work_ + 176, -20);
   }
-  void Step() { Call(sym::FiveWayFanShot, object_); }
+  // The pod's creator stores the pair shooter's mode-1 routine for spawn
+  // variant 1: in these libraries that is the five-way fan.
+  void Step() { Call(sym::PairShooterFireMode1, object_); }
 };
 
 TEST_F(FiveWayFanShotTest, BurstOfFiveWayFansWithAWideningPair) {
+  ASSERT_EQ(ThisImage().Address(sym::FiveWayFanShot), ThisImage().Address(sym::PairShooterFireMode1));
   Step();  // the wait runs out: two volleys, the speed reset
   EXPECT_TRUE(pool_shots_.empty());
   EXPECT_EQ(Peek<int32_t>(work_ + 116), 2);
@@ -234,8 +237,10 @@ TEST_F(FiveWayFanShotTest, BurstOfFiveWayFansWithAWideningPair) {
   const int32_t spreads[] = {10, 42};
   for (int v = 0; v < 2; ++v) {
     const int32_t s = spreads[v];
+    // The side pair at -16; the centre shot and the spread pair at the
+    // stored speed.
     const std::vector<std::vector<int32_t>> expected = {
-        {228, -36}, {static_cast<int32_t>(static_cast<uint16_t>(-28)), -36}, {100, -20}, {100 + s, -20}, {100 - s, -20}};
+        {228, -16}, {static_cast<int32_t>(static_cast<uint16_t>(-28)), -16}, {100, -20}, {100 + s, -20}, {100 - s, -20}};
     for (int k = 0; k < 5; ++k) {
       const auto& shot = pool_shots_[5 * v + k];
       EXPECT_EQ(shot.kind, 40u);

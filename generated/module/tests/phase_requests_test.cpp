@@ -54,12 +54,11 @@ class PhaseRequests : public ModuleTest {
 struct RequestRoutine {
   CodeSymbol routine;
   uint32_t value, silent_value;
-  bool core_routine;  // the large unit's own routine, which every library keeps
 };
 const RequestRoutine kRequestRoutines[] = {
-    {sym::PostPhaseRequestA, 96, 96, false},        {sym::PostPhaseRequestB, 176, 176, false},
-    {sym::PostPhaseRequestC, 304, 96, true},        {sym::ClearMarksPostRequestA, 176, 176, false},
-    {sym::ClearMarksPostRequestB, 176, 176, false}, {sym::ClearMarksPostRequestC, 176, 176, true},
+    {sym::PostPhaseRequestA, 96, 96},        {sym::PostPhaseRequestB, 176, 176},
+    {sym::PostPhaseRequestC, 304, 96},       {sym::ClearMarksPostRequestA, 176, 176},
+    {sym::ClearMarksPostRequestB, 176, 176}, {sym::ClearMarksPostRequestC, 176, 176},
 };
 
 TEST_F(PhaseRequests, KindModeAndSwitchPickTheCancel) {
@@ -154,23 +153,23 @@ class PhaseRequestLibraries : public PhaseRequests, public ::testing::WithParamI
 };
 
 // Only the fourth character's modules carry this family; the common build's
-// own family is a different set of routines. The first unit's member runs at
-// the type 1a-3 unit's phase-end report, the three-block core's at the
-// core's request, and the phase ends at the three units' phase ends, which
-// the other libraries keep; the two-block and three-phase cores' members are
-// the cores' own routines in every library.
+// own family is a different set of routines. Every member runs at a symbol
+// that every library registers. The type 1a-10 unit's member
+// runs at that unit's phase-end report, the member of unit C and the phased
+// target at their shared request routine, the first unit's at the type 1a-3
+// unit's phase-end report, the three-block core's at the core's request,
+// and the phase ends at the three units' phase ends, which the other
+// libraries keep; the two-block and three-phase cores' members are the
+// cores' own routines in every library.
 TEST_P(PhaseRequestLibraries, CarriedByTheFourthCharacterOnly) {
   const bool carried = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
-  for (const RequestRoutine& r : kRequestRoutines) {
-    if (Addr(r.routine) == Addr(sym::ClearMarksPostRequestA) || Addr(r.routine) == Addr(sym::ClearMarksPostRequestB)) {
-      continue;
-    }
-    EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, carried || r.core_routine);
-  }
+  for (const RequestRoutine& r : kRequestRoutines) EXPECT_NE(ThisImage().RoutineOf(r.routine), nullptr);
   const struct {
     CodeSymbol symbol;
     RecompiledFunction version;
   } versions[] = {
+      {sym::Type1a10ReportPhaseEnd, &xrt::kit::Entry<&PostPhaseRequestA, &ThisImage>},
+      {sym::SetRequestWordPair, &xrt::kit::Entry<&PostPhaseRequestB, &ThisImage>},
       {sym::Type1a3ReportPhaseEnd, &xrt::kit::Entry<&ClearMarksPostRequestA, &ThisImage>},
       {sym::TriBlockCoreRequest, &xrt::kit::Entry<&ClearMarksPostRequestB, &ThisImage>},
       {sym::Type1a10EndPhase, &xrt::kit::Entry<&EndUnitPhaseA, &ThisImage>},

@@ -300,11 +300,11 @@ TEST_P(RequestLibraryTest, UnitCsPhaseWordsLieWhereTheLibraryKeepsThem) {
   EXPECT_EQ(Peek<int32_t>(work + offsetof(G2AWorkArea, main_part) + offsetof(Type1a3Part, health)), 5000);
   EXPECT_EQ(Peek<uint32_t>(work + 15440 + shift), 1u);  // phase 0 done
   // The fourth character's libraries end the phase with their own routine,
-  // which posts the same record through their own request routine.
-  const bool own_phase_end = Build().phase_request_routines == OwnRoutineVersion::kCarried;
+  // which posts the same record through their own request routine, at the
+  // request routine's symbol.
   const auto posts = CallsOf(sym::SetRequestWordPair);
-  ASSERT_EQ(posts.size(), own_phase_end ? 0u : 1u);
-  if (!own_phase_end) { EXPECT_EQ(posts[0].r[0], work + 15452 + shift); }
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].r[0], work + 15452 + shift);
   EXPECT_EQ(Build().orbit_parent_end, 15452 + shift);
   EXPECT_EQ(G2AWorkArea::Size(), 15544 + shift);
 }
