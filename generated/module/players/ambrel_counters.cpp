@@ -168,7 +168,7 @@ void AmbrelRestartPlayerRecord(GuestContext& c, uint32_t record, uint32_t player
   // restart leaves counter C and the start byte as they are.
   const uint32_t mode = mode_block->mode.get();
   const bool known_mode = mode < kModes;
-  if (mode_block->result_pending.get() == kRestartAfterResult) {
+  if (mode_block.game_block().play_kind().get() == kRestartAfterResult) {
     const RestartRecordData& restart = *c.Data<RestartRecordData>(sym::RestartRecord);
     mode_block->restart_word = restart.block_word.get();
     if (known_mode) player.counter_c() = static_cast<uint32_t>(restart.counter_c_start[mode].get());
