@@ -34,6 +34,7 @@ const void* ModeWord(uint32_t b) { return &GameBlock(b).player_choice_mode(); }
 const void* SoundHold(uint32_t b) { return &GameBlock(b).sound_hold(); }
 const void* ViewX(uint32_t b) { return &GameBlock(b).view_x(); }
 const void* ViewY(uint32_t b) { return &GameBlock(b).view_y(); }
+const void* Layer2XOffset(uint32_t b) { return &GameBlock(b).layer_x_offset(2); }
 const void* DriftLevelNonZero(uint32_t b) { return &GameBlock(b).bullet_drift(false); }
 const void* DriftLevelZero(uint32_t b) { return &GameBlock(b).bullet_drift(true); }
 const void* Lane0Vx(uint32_t b) { return &GameBlock(b).lane_vx(0); }
@@ -122,6 +123,15 @@ const WordRow kWordRows[] = {
     {"ViewY", kAR, 160, ViewY},
     {"ViewX", kAN, 156, ViewX},
     {"ViewY", kAN, 160, ViewY},
+    {"ViewX", kVR, 156, ViewX},
+    {"ViewY", kVR, 160, ViewY},
+    // The layers' x offset words, +224 + 4 x layer in the first
+    // character's libraries and +220 + 4 x layer in the others (layer 2).
+    {"Layer2XOffset", kSR, 232, Layer2XOffset},
+    {"Layer2XOffset", kSN, 232, Layer2XOffset},
+    {"Layer2XOffset", kTR, 228, Layer2XOffset},
+    {"Layer2XOffset", kAR, 228, Layer2XOffset},
+    {"Layer2XOffset", kVN, 228, Layer2XOffset},
     // The sprite effects' drift words and steering lanes.
     {"DriftLevelNonZero", kSR, 212, DriftLevelNonZero},
     {"DriftLevelZero", kSR, 216, DriftLevelZero},
