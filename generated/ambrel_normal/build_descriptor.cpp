@@ -105,7 +105,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     // (base +336 to +344); they keep the 4-byte shift.
     .late_words_gap = {{348, 368, -8}, {368, 1452, -12}, {1864, 1916, -276}},
     .stage_block_words = {5992, 0, 0},
-    .fixed_lives_word = 2160,
+    .play_kind_words = {.kind = 2136, .fixed_lives = 2160, .unlimited_stock = 2164, .late_phases = 2168},
     .stage_screen_sprite_shift = 16,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,
@@ -157,8 +157,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .name_entry_flying_letters = 1676,
     .name_entry_sprite_shift = 16,
 
-    .runner_stop_mode_word = 2136,
-    .runner_stop_hold_word = 2168,
     .event_runner_set_up = EventRunnerSetUpVersion::kAmbrel,
     .drift_draw_parameter = 123,
     .drift_field_stage_end = true,
@@ -167,6 +165,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .ranking_board_sprite_shift = 16,
     .ranking_tab_shadow = true,
     .ranking_third_category_optional = false,
+    .ranking_words_in_mode_block = true,
 
     .item_pool_block_word = 3952,
     .item_kinds = 4,
@@ -174,7 +173,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .item_tag_draw_parameter = 124,
     .item_near_screen_word = false,
     .aimed_item_fast_box_word = 1,
-    .ship_item_stop_word = 2164,
     .pickup_sprite_shift = 16,
     .item_hit_events = false,
     .aimed_item_slow = AimedItemSlowVersion::kNone,
@@ -302,7 +300,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kItemWords,
 
-    .screen_content_skip = 2136,
     .screen_init = ScreenInitVersion::kThirdCharacter,
     .screen_init_words = {.busy = 156, .second_event = 48},
 

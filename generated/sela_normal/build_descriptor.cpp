@@ -87,7 +87,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .late_words_shift = 0,
     .late_words_gap = {},
     .stage_block_words = {5996, 0, 0},
-    .fixed_lives_word = 3472,
+    .play_kind_words = {.kind = 3452, .fixed_lives = 3472, .unlimited_stock = 3476, .late_phases = 3484},
     .stage_screen_sprite_shift = 0,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
@@ -140,8 +140,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .name_entry_flying_letters = 1674,
     .name_entry_sprite_shift = 0,
 
-    .runner_stop_mode_word = 3452,
-    .runner_stop_hold_word = 3484,
     .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
     .drift_draw_parameter = 123,
     .drift_field_stage_end = false,
@@ -150,6 +148,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .ranking_board_sprite_shift = 0,
     .ranking_tab_shadow = false,
     .ranking_third_category_optional = false,
+    .ranking_words_in_mode_block = false,
 
     .item_pool_block_word = 3956,
     .item_kinds = 4,
@@ -157,7 +156,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .item_tag_draw_parameter = 124,
     .item_near_screen_word = false,
     .aimed_item_fast_box_word = 0,
-    .ship_item_stop_word = 1892,
     .pickup_sprite_shift = 0,
     .item_hit_events = false,
     .aimed_item_slow = AimedItemSlowVersion::kNone,
@@ -285,7 +283,6 @@ const BuildDescriptor kSelaNormalBuild = {
                    .box_player_word = true},
     .burst_update = BurstUpdateVersion::kGaugeAndTally,
 
-    .screen_content_skip = 3452,
     .screen_init = ScreenInitVersion::kCommon,
     .screen_init_words = {.busy = 140, .second_event = 36},
 

@@ -83,7 +83,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .late_words_shift = 0,
     .late_words_gap = {},
     .stage_block_words = {5996, 0, 0},
-    .fixed_lives_word = 1888,
+    .play_kind_words = {.kind = 1864, .fixed_lives = 1888, .unlimited_stock = 1892, .late_phases = 1896},
     .stage_screen_sprite_shift = 0,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
@@ -135,8 +135,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .name_entry_flying_letters = 1674,
     .name_entry_sprite_shift = 0,
 
-    .runner_stop_mode_word = 1864,
-    .runner_stop_hold_word = 1896,
     .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
     .drift_draw_parameter = 138,
     .drift_field_stage_end = false,
@@ -145,6 +143,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .ranking_board_sprite_shift = 0,
     .ranking_tab_shadow = false,
     .ranking_third_category_optional = false,
+    .ranking_words_in_mode_block = false,
 
     .item_pool_block_word = 3952,
     .item_kinds = 5,
@@ -152,7 +151,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .item_tag_draw_parameter = 139,
     .item_near_screen_word = true,
     .aimed_item_fast_box_word = 0,
-    .ship_item_stop_word = 1892,
     .pickup_sprite_shift = 0,
     .item_hit_events = true,
     .aimed_item_slow = AimedItemSlowVersion::kBase,
@@ -280,7 +278,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kItemWords,
 
-    .screen_content_skip = 1864,
     .screen_init = ScreenInitVersion::kBase,
     .screen_init_words = {.busy = 136, .second_event = 0},
 

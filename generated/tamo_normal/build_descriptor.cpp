@@ -83,7 +83,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .late_words_shift = 4,
     .late_words_gap = {{1872, 1916, 4}},
     .stage_block_words = {5980, 5812, 6840},
-    .fixed_lives_word = 1880,
+    .play_kind_words = {.kind = 1860, .fixed_lives = 1880, .unlimited_stock = 1884, .late_phases = 1888},
     .stage_screen_sprite_shift = 0,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
@@ -135,8 +135,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .name_entry_flying_letters = 1674,
     .name_entry_sprite_shift = 0,
 
-    .runner_stop_mode_word = 1860,
-    .runner_stop_hold_word = 1888,
     .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
     .drift_draw_parameter = 138,
     .drift_field_stage_end = false,
@@ -145,6 +143,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .ranking_board_sprite_shift = 0,
     .ranking_tab_shadow = false,
     .ranking_third_category_optional = false,
+    .ranking_words_in_mode_block = false,
 
     .item_pool_block_word = 3952,
     .item_kinds = 4,
@@ -152,7 +151,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .item_tag_draw_parameter = 139,
     .item_near_screen_word = true,
     .aimed_item_fast_box_word = 0,
-    .ship_item_stop_word = 1884,
     .pickup_sprite_shift = 0,
     .item_hit_events = true,
     .aimed_item_slow = AimedItemSlowVersion::kNone,
@@ -280,7 +278,6 @@ const BuildDescriptor kTamoNormalBuild = {
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kItemWords,
 
-    .screen_content_skip = 1860,
     .screen_init = ScreenInitVersion::kSecondCharacter,
     .screen_init_words = {.busy = 136, .second_event = 28},
 

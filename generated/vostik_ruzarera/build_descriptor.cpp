@@ -91,7 +91,13 @@ const BuildDescriptor kVostikRuzareraBuild = {
     // the second character's block does; the flags after it follow the reset.
     .late_words_gap = {{1864, 1868, 16}, {1868, 1916, 20}},
     .stage_block_words = {5992, 0, 0},
-    .fixed_lives_word = 1864,
+    // The play kind lies right after the top dim request: the full-screen
+    // sequence's skip, the event runner's stop and this module's own join
+    // indicator all read it at +1844. The status overlay family's layout
+    // lists it 4 bytes below the base's +1864 (+1860) for this module as for
+    // the second character's; the game block's own description of the word
+    // in every library, and this module's indicator, hold.
+    .play_kind_words = {.kind = 1844, .fixed_lives = 1864, .unlimited_stock = 1868, .late_phases = 1872},
     .stage_screen_sprite_shift = -2,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
@@ -143,8 +149,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .name_entry_flying_letters = 1674,
     .name_entry_sprite_shift = -2,
 
-    .runner_stop_mode_word = 1844,
-    .runner_stop_hold_word = 1872,
     .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
     .drift_draw_parameter = 138,
     .drift_field_stage_end = false,
@@ -153,6 +157,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .ranking_board_sprite_shift = -2,
     .ranking_tab_shadow = false,
     .ranking_third_category_optional = true,
+    .ranking_words_in_mode_block = false,
 
     .item_pool_block_word = 3956,
     .item_kinds = 4,
@@ -160,7 +165,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .item_tag_draw_parameter = 139,
     .item_near_screen_word = false,
     .aimed_item_fast_box_word = 0,
-    .ship_item_stop_word = 1868,
     .pickup_sprite_shift = 0,
     .item_hit_events = false,
     .aimed_item_slow = AimedItemSlowVersion::kNone,
@@ -288,7 +292,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kPlayerUnits,
 
-    .screen_content_skip = 1844,
     .screen_init = ScreenInitVersion::kFourthCharacter,
     .screen_init_words = {.busy = 136, .second_event = 0},
 

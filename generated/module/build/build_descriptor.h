@@ -792,8 +792,7 @@ struct TrioFirstVariantValues {
 // The best-score tables' routines: the word-score tables and their board;
 // the decimal-digit tables with their insertion and the board over their
 // cells; or the decimal-digit tables whose insertion is the library's own
-// (not built), with the same board keeping its set in a control word of its
-// own (the third character's modules).
+// (not built), with the same board (the third character's modules).
 enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScoresOwnInsertion };
 
 // The status display of the first character's normal module and the unit
@@ -1478,7 +1477,22 @@ struct BuildDescriptor {
     uint32_t transition;
   };
   StageBlockWords stage_block_words;
-  uint32_t fixed_lives_word;          // the game block word that, while set, keeps the lives as they are
+  // Where the library's game block keeps the play kind (0 a normal play, 2
+  // a play set up from the start table, 3 a play without a result; 1 and 2
+  // also hide the join prompt, 2 also its button; while it is not 0 the
+  // full-screen sequence runs without its content) and the three flags a
+  // start from the table sets with it: the fixed-lives flag, the
+  // unlimited-stock flag (no stock is used up, and in the two-slot library
+  // none is added; it also keeps the aimed item's level) and the late-phases
+  // flag (with the play kind at 2 it stops the player event runner, holds
+  // the scenery and moves the stage's first phase to its late ones).
+  struct PlayKindWords {
+    uint32_t kind;
+    uint32_t fixed_lives;
+    uint32_t unlimited_stock;
+    uint32_t late_phases;
+  };
+  PlayKindWords play_kind_words;
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
   int32_t drum_countdown;             // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;
@@ -1565,12 +1579,9 @@ struct BuildDescriptor {
   uint32_t name_entry_flying_letters;
   int32_t name_entry_sprite_shift;  // added to its backdrop, title, frame and countdown sprites
 
-  // The small object units: the game block words that stop the player event
-  // runner (a mode word at 2 with the second word set), the runner's set-up,
-  // the draw parameter of the drift field's particles and whether the drift
-  // field fades out and removes itself at the stage's end.
-  uint32_t runner_stop_mode_word;
-  uint32_t runner_stop_hold_word;
+  // The small object units: the runner's set-up, the draw parameter of the
+  // drift field's particles and whether the drift field fades out and
+  // removes itself at the stage's end.
   EventRunnerSetUpVersion event_runner_set_up;
   uint32_t drift_draw_parameter;
   bool drift_field_stage_end;
@@ -1580,14 +1591,17 @@ struct BuildDescriptor {
   int32_t ranking_board_sprite_shift;    // added to the board's own sprite ids (not to the name letters)
   bool ranking_tab_shadow;               // the last category tab's middle sprite is shadowed, not pulsed
   bool ranking_third_category_optional;  // the third category is offered only while its control word is set
+  // The control block's ranking words (the set word and the two category
+  // words) are the library's mode block's words (the third character's
+  // ModeBlock, at +144 and +28), not module words of their own.
+  bool ranking_words_in_mode_block;
 
   // The item pool: the word after its entries that keeps its game block
   // (its count is the word at routine_entry_count_offset), how many item
   // kinds a spawn accepts (4 or 5), whether kind 1 takes the entries of kind
   // 0 instead of its own, the draw parameter of the items' tag sprites,
   // whether the fixed item keeps the game block's near-screen word, the box
-  // word the fast aimed item's set-up writes, the ship record's word that
-  // stops the aimed item's level, the shift of the pickup effect's sprites,
+  // word the fast aimed item's set-up writes, the shift of the pickup effect's sprites,
   // whether the hits raise their one-shot events, and the slow aimed item's
   // set-up.
   uint32_t item_pool_block_word;
@@ -1596,7 +1610,6 @@ struct BuildDescriptor {
   uint32_t item_tag_draw_parameter;
   bool item_near_screen_word;
   uint32_t aimed_item_fast_box_word;
-  uint32_t ship_item_stop_word;
   int32_t pickup_sprite_shift;
   bool item_hit_events;
   AimedItemSlowVersion aimed_item_slow;
@@ -1779,10 +1792,7 @@ struct BuildDescriptor {
   BurstUnitValues burst_unit;
   BurstUpdateVersion burst_update;
 
-  // The full-screen sequence's frame and set-up: the game block's word that
-  // runs the screen without its content while non-zero, and the set-up's
-  // version.
-  uint32_t screen_content_skip;
+  // The full-screen sequence's set-up: its version and its words.
   ScreenInitVersion screen_init;
   ScreenInitWords screen_init_words;
 

@@ -6,7 +6,9 @@
 // The third character's phase unit runs these phases as its sequences: in
 // its mode 2 each starts the unit's own task where the others start their
 // follow-up (phase 1 the crossing cycle, phases 2 and 3 the volley phase);
-// in its other modes they start the common follow-ups.
+// in its other modes they start nothing there.
+#include <optional>
+
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/composite_a.h"
 #include "generated/module/enemies/phase_unit.h"
@@ -37,20 +39,38 @@ void SetCompositeACompanionPhase(const CompositeAPhase& phase, uint32_t value) {
   GameBlock(phase.work->game_block.get())->segment_word_104 = value;
 }
 
-// The task a phase starts as its follow-up, given the one every library
-// starts there.
-using FollowUp = CodeSymbol (*)(const CompositeAPhase& phase, CodeSymbol common);
-CodeSymbol CommonFollowUp(const CompositeAPhase&, CodeSymbol common) { return common; }
+// The task a phase starts as its follow-up (none: the phase starts no task
+// there): in the other libraries phase 1's hold task, phase 2's cycle and
+// phase 3's move cue.
+using FollowUp = std::optional<CodeSymbol> (*)(const CompositeAPhase& phase);
+std::optional<CodeSymbol> HoldTaskFollowUp(const CompositeAPhase&) { return sym::CompositeAHoldTask; }
+std::optional<CodeSymbol> CycleFollowUp(const CompositeAPhase&) { return sym::CycleAPhase1Init; }
+std::optional<CodeSymbol> MoveCueFollowUp(const CompositeAPhase&) { return sym::MoveCueInit; }
 // The phase unit's mode word, taken from the player block at its set-up.
+// The third character's unit starts its own task at a hand-over only while
+// the word is 2, and in its other modes no task there. One reading of the
+// unit's sequences has them start the common build's follow-ups in those
+// modes (where phase 1's, the four-phase cycle, is one these libraries
+// don't have: its starter's place is the crossing cycle's); the
+// descriptions of the crossing cycle and of the volley sequence, which
+// specify these starts, start them only when the word is 2, and those
+// hold.
 constexpr int32_t kPhaseUnitOwnTasksMode = 2;
 bool PhaseUnitRunsOwnTasks(const CompositeAPhase& phase) {
   return PhaseUnitOf(phase.owner)->mode.get() == kPhaseUnitOwnTasksMode;
 }
-CodeSymbol CrossingCycleInModeTwo(const CompositeAPhase& phase, CodeSymbol common) {
-  return PhaseUnitRunsOwnTasks(phase) ? sym::AmbrelStartCrossingCycle : common;
+std::optional<CodeSymbol> CrossingCycleInModeTwo(const CompositeAPhase& phase) {
+  if (!PhaseUnitRunsOwnTasks(phase)) return std::nullopt;
+  return sym::AmbrelStartCrossingCycle;
 }
-CodeSymbol VolleyPhaseInModeTwo(const CompositeAPhase& phase, CodeSymbol common) {
-  return PhaseUnitRunsOwnTasks(phase) ? sym::AmbrelStartVolleyPhase : common;
+std::optional<CodeSymbol> VolleyPhaseInModeTwo(const CompositeAPhase& phase) {
+  if (!PhaseUnitRunsOwnTasks(phase)) return std::nullopt;
+  return sym::AmbrelStartVolleyPhase;
+}
+void StartFollowUp(const CompositeAPhase& phase, uint32_t manager, FollowUp follow_up) {
+  if (const std::optional<CodeSymbol> task = follow_up(phase)) {
+    phase.c.Call(sym::StartTask5, manager, phase.c.Address(*task), 0u);
+  }
 }
 
 // Lowers a countdown and tells whether it reached 0 or below.
@@ -108,7 +128,7 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
         b.phase.state = 20;
         break;
       case 20:
-        c.Call(sym::StartTask5, manager, c.Address(kFollowUp(phase, sym::CompositeAHoldTask)), 0u);
+        StartFollowUp(phase, manager, kFollowUp);
         return phase.run.End();
       default:
         break;
@@ -290,7 +310,7 @@ uint32_t CompositeABreakPhase::Run() const {
         break;
       }
       if (!HandOverDue()) break;
-      c.Call(sym::StartTask5, run.manager(), c.Address(follow_up(*this, sym::CycleAPhase1Init)), 0u);
+      StartFollowUp(*this, run.manager(), follow_up);
       work->no_damage = 0;
       work->phase_ended = 0;
       body->requested_level = kCompositeAHandOverLevel;
@@ -302,7 +322,7 @@ uint32_t CompositeABreakPhase::Run() const {
       return 1;
     case 4:
       if (!Third() || !HandOverDue()) break;
-      c.Call(sym::StartTask5, run.manager(), c.Address(follow_up(*this, sym::MoveCueInit)), 0u);
+      StartFollowUp(*this, run.manager(), follow_up);
       work->no_damage = 0;
       work->phase_ended = 0;
       body->requested_level = kCompositeAHandOverLevel;
@@ -352,15 +372,15 @@ uint32_t RunCompositeABreakPhase(GuestContext& c, uint32_t owner, uint32_t manag
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::Type1a3StartController, StartCompositeAPhase1);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase1, &BuildDescriptor::phase_unit_routines, &CompositeAPhase1<&CommonFollowUp>,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase1, &BuildDescriptor::phase_unit_routines, &CompositeAPhase1<&HoldTaskFollowUp>,
                         &CompositeAPhase1<&CrossingCycleInModeTwo>);
 XRT_GUEST_ROUTINE(sym::Type1a3AfterPhaseAController, StartCompositeAPhase2);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase2, &BuildDescriptor::phase_unit_routines,
-                        &RunCompositeABreakPhase<kCompositeASecondPhase, &CommonFollowUp>,
+                        &RunCompositeABreakPhase<kCompositeASecondPhase, &CycleFollowUp>,
                         &RunCompositeABreakPhase<kCompositeASecondPhase, &VolleyPhaseInModeTwo>);
 XRT_GUEST_ROUTINE(sym::Type1a3AfterPhaseBController, StartCompositeAPhase3);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase3, &BuildDescriptor::phase_unit_routines,
-                        &RunCompositeABreakPhase<kCompositeAThirdPhase, &CommonFollowUp>,
+                        &RunCompositeABreakPhase<kCompositeAThirdPhase, &MoveCueFollowUp>,
                         &RunCompositeABreakPhase<kCompositeAThirdPhase, &VolleyPhaseInModeTwo>);
 
 }  // namespace orvane::module

@@ -270,7 +270,7 @@ uint32_t AimedItemHit(GuestContext& c, gp<ItemHitInfo> hit, uint32_t, gp<ItemEnt
     points = kBonus;
   } else {
     const uint32_t ship = player.ship_record();
-    if (gp<be<uint32_t>>(ship + Build().ship_item_stop_word)->get() == 0) level = static_cast<uint8_t>(level + 1);
+    if (GameBlock(ship).unlimited_stock().get() == 0) level = static_cast<uint8_t>(level + 1);
     if (level > kTopLevel - 1) level = kTopLevel;
     StartPickupEffect(c, item, 2);
   }

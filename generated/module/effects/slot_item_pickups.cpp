@@ -52,7 +52,7 @@ uint32_t CollectStockItem(GuestContext& c, uint32_t message_address, uint32_t, g
   PlayerSlotRecord& slot = player->slot(message->slot);
   uint32_t points = 500;
   if (static_cast<uint32_t>(slot.stock.get()) <= 5) {
-    if (GameBlock(player->game_block).stock_gate() == 0) {
+    if (GameBlock(player->game_block).unlimited_stock() == 0) {
       const int32_t stock = xrt::kit::AddWrap(slot.stock.get(), 1);
       slot.stock = stock > kSlotStockMaximum ? kSlotStockMaximum : stock;
     }

@@ -111,14 +111,14 @@ struct SlotGameBlock {
   LiveScoreEntry score_tables[kLiveScoreEntries];
   SlotPlayerRecord records[2];
   uint8_t block_owned_3448[4];
-  be<uint32_t> pending;            // the start kind taken in state 1
+  uint8_t shared_3452[4];          // the play kind, the start kind taken in state 1 (GameBlock::play_kind)
   uint8_t score_record_a[8];
   be<uint32_t> score_record_word;
   be<uint32_t> state4_wait;        // non-zero: state 4 waits
   uint8_t shared_3472[4];          // the fixed-lives flag (GameBlock::stock_frozen)
-  be<uint32_t> unlimited_stock;
+  uint8_t shared_3476[4];          // the unlimited-stock flag (GameBlock::unlimited_stock)
   uint8_t shared_3480[4];          // the stage 2 hold (GameBlock::second_stage_hold)
-  be<uint32_t> start_flag_3484;
+  uint8_t shared_3484[4];          // the late-phases flag (GameBlock::late_phases)
   uint8_t block_owned_3488[8];
   uint8_t score_record_b[8];
   uint8_t shared_3504[4];          // the gauge gate (GameBlock::slot_gauge_gate)
@@ -161,11 +161,12 @@ XRT_CHECK_OFFSET(SlotGameBlock, shared_388, 388);
 XRT_CHECK_OFFSET(SlotGameBlock, table_lead_byte, 391);
 XRT_CHECK_OFFSET(SlotGameBlock, score_tables, 392);
 XRT_CHECK_OFFSET(SlotGameBlock, records, 1712);
-XRT_CHECK_OFFSET(SlotGameBlock, pending, 3452);
+XRT_CHECK_OFFSET(SlotGameBlock, shared_3452, 3452);
 XRT_CHECK_OFFSET(SlotGameBlock, score_record_word, 3464);
 XRT_CHECK_OFFSET(SlotGameBlock, state4_wait, 3468);
 XRT_CHECK_OFFSET(SlotGameBlock, shared_3472, 3472);
-XRT_CHECK_OFFSET(SlotGameBlock, start_flag_3484, 3484);
+XRT_CHECK_OFFSET(SlotGameBlock, shared_3476, 3476);
+XRT_CHECK_OFFSET(SlotGameBlock, shared_3484, 3484);
 XRT_CHECK_OFFSET(SlotGameBlock, score_record_b, 3496);
 XRT_CHECK_OFFSET(SlotGameBlock, shared_3504, 3504);
 XRT_CHECK_OFFSET(SlotGameBlock, word_9020, 9020);

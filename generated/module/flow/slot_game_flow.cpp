@@ -21,6 +21,7 @@
 #include "generated/module/flow/slot_game_block.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/records/record_head.h"
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/launch_options.h"
@@ -179,8 +180,8 @@ void SetUpTwoRecords(GuestContext& c, SlotGameBlock& block, uint32_t block_addre
   Shared(c).slot_gauge_gate() = s.table_owned_8[1];
   block.variant = s.segment;
   if (s.flag_0_marker == kFlagMarker) Shared(c).stock_frozen() = 1;  // the lives stay as they are
-  if (s.flag_1_marker == kFlagMarker) block.unlimited_stock = 1;
-  block.start_flag_3484 = s.late_phases != 0 ? 1 : 0;
+  if (s.flag_1_marker == kFlagMarker) Shared(c).unlimited_stock() = 1;
+  Shared(c).late_phases() = s.late_phases != 0 ? 1 : 0;
 }
 
 // The start options a recorded start leaves in the play record: the play
@@ -227,7 +228,7 @@ uint32_t State1(GuestContext& c) {
         return 1;
       }
       const uint32_t kind = StatusBytes(c).play_mode.get();
-      block.pending = kind;
+      Shared(c).play_kind() = kind;
       if (kind == kPlayNone) {
         block.sub_state = kEndGame;
         return 1;
@@ -236,7 +237,7 @@ uint32_t State1(GuestContext& c) {
       if (kind == kPlayNormal || kind == kPlayFromTable) {
         c.Call(sym::JoinPlayer, side);
         block.starting_side = static_cast<int32_t>(side);
-        if (block.pending.get() == kPlayFromTable) SetUpTwoRecords(c, block, block_address, side);
+        if (Shared(c).play_kind().get() == kPlayFromTable) SetUpTwoRecords(c, block, block_address, side);
       } else if (kind == kPlayRecorded) {
         SetUpFromOptions(c, block, block_address);
       }
@@ -313,7 +314,7 @@ uint32_t State3(GuestContext& c) {
   const uint32_t block_address = SlotBlock(c).address();
   switch (block.sub_state.get()) {
     case kDecide: {
-      const uint32_t f = block.direct_start.get() == 0 && block.pending.get() == 0 ? 1 : 0;
+      const uint32_t f = block.direct_start.get() == 0 && Shared(c).play_kind().get() == 0 ? 1 : 0;
       const uint32_t t = RecordHeadMatchesDefaults(c, 0);
       block.sub_state = kAwaitGate;
       Word(c, sym::SidePhaseDivisor) = block.play_mode.get() == 2 ? kLongPauseWord : kPauseWord;
@@ -359,7 +360,7 @@ uint32_t State4(GuestContext& c) {
   status.values[1] = static_cast<uint8_t>(block.record(1).word_144.get());
   if (block.record_selector.get() != 0) {
     block.ending_word = 1;
-    if (block.pending.get() != 0) {
+    if (Shared(c).play_kind().get() != 0) {
       c.Call(sym::PostHostRequest, kPlayEndedRequest);
       EnterState(c, block, kReport);
     } else {
@@ -412,17 +413,17 @@ void SubmitScore(GuestContext& c, SlotGameBlock& block) {
 }
 
 uint32_t Report(GuestContext& c, SlotGameBlock& block) {
-  const uint32_t pending = block.pending.get();
+  const uint32_t pending = Shared(c).play_kind().get();
   if (pending == 0) {
     SubmitScore(c, block);
   } else {
     if (pending != kPlayNone) Word(c, sym::QuickRestartRequest) = 1;
     c.Call(sym::ReportGameResult, 0u);
   }
-  block.pending = 0;
+  Shared(c).play_kind() = 0;
   const uint32_t mode = block.play_mode.get();
-  Word(c, sym::RankingCategoryWords, 0) = mode;
-  Word(c, sym::RankingCategoryWords, 1) = mode == 2 ? 1 : mode;
+  RankingCategory(c, 0) = mode;
+  RankingCategory(c, 1) = mode == 2 ? 1 : mode;
   c.Call(sym::KillFlowJobs);  // ends the flow's entries
   return 0;
 }
@@ -474,13 +475,13 @@ void ResetGameFlowState(GuestContext& c, int32_t side) {
   block.fixed().flow_word_128 = 0;
   block.record_byte_word = 0;
   block.table_lead_byte = 0;
-  block.pending = 0;
+  slot_game_flow::Shared(c).play_kind() = 0;
   block.state4_wait = 0;
   block.starting_side = launch.start_kind == kStartAtPlay ? side : 0;
   slot_game_flow::Shared(c).stock_frozen() = 0;
-  block.unlimited_stock = 0;
+  slot_game_flow::Shared(c).unlimited_stock() = 0;
   slot_game_flow::Shared(c).second_stage_hold() = 0;
-  block.start_flag_3484 = 0;
+  slot_game_flow::Shared(c).late_phases() = 0;
   slot_game_flow::Shared(c).slot_gauge_gate() = 0;
   std::memset(block.score_record_b, 0, sizeof block.score_record_b);
   block.flow_state = 0;  // the sub-state keeps its value

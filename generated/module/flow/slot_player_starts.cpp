@@ -153,7 +153,7 @@ uint32_t UsePlayerStock(GuestContext& c, uint32_t record_address, uint32_t a, ui
   const uint32_t started = c.Call<uint32_t>(sym::StartPlayerSpecial, record_address, selector, a,
                                             record.x.get(), record.y.get(), b);
   if (started == 0) return 0;
-  if (block.unlimited_stock.get() == 0) slot.stock = SubWrap(slot.stock.get(), 1);
+  if (GameBlock(record.game_block.get()).unlimited_stock().get() == 0) slot.stock = SubWrap(slot.stock.get(), 1);
   block.stock_action_block = slot_player_starts::kStockBlockFrames;
   block.frame_countdown = slot_player_starts::kCountdownHeld;
   return 1;

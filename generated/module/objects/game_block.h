@@ -475,19 +475,26 @@ class GameBlock {
   // flag (the flow's ending word, which the player choice and the player
   // entry also raise: no player joins while it is set), two words and a
   // byte cleared as the stage segment starts,
-  // the start mode and the word that moves the first phase to the late ones.
+  // the play kind and the play-kind flags (where the library keeps them):
+  // the lives stay as they are while the first is set, no stock is used up
+  // while the second is (nor added, in the two-slot library, and the aimed
+  // item's level stays), and the third moves the stage's first phase to its
+  // late ones; with the play kind at 2 it also stops the player event
+  // runner and holds the scenery. While the play kind is not 0 the
+  // full-screen sequence runs without its content; at 1 or 2 it hides the
+  // join prompt, at 2 also the prompt's button.
   be<uint32_t>& lead_in_started() const { return At<uint32_t>(Late(308)); }
   be<uint32_t>& sound_hold() const { return At<uint32_t>(Late(316)); }
   be<uint32_t>& segment_word_320() const { return At<uint32_t>(Late(320)); }
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
-  be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
-  // Non-zero: the full-screen sequence runs without its content.
-  be<uint32_t>& screen_skip() const { return At<uint32_t>(Build().screen_content_skip); }
+  be<uint32_t>& play_kind() const { return At<uint32_t>(Build().play_kind_words.kind); }
+  be<uint32_t>& stock_frozen() const { return At<uint32_t>(Build().play_kind_words.fixed_lives); }
+  be<uint32_t>& unlimited_stock() const { return At<uint32_t>(Build().play_kind_words.unlimited_stock); }
+  be<uint32_t>& late_phases() const { return At<uint32_t>(Build().play_kind_words.late_phases); }
   // The stage flow's scroll step of layer k: x, then y negated.
   be<int32_t>& scroll_x(uint32_t layer) const { return At(ScrollStepOffset(layer)); }
   be<int32_t>& scroll_y(uint32_t layer) const { return At(ScrollStepOffset(layer) + 4); }
   static uint32_t ScrollStepOffset(uint32_t layer) { return Late(240 + 8 * layer); }
-  be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
   // How far the stage has advanced: the emitters schedule their stages by it.
   be<int32_t>& progress_word() const { return At(Late(184)); }
   // The four target velocities (vx, vy) that steered sprite effects move
@@ -514,8 +521,6 @@ class GameBlock {
   // the phase-based enemies be defeated: while it is 0 a fatal hit leaves
   // them a little health and their last time limit starts again.
   be<uint32_t>& player_choice_mode() const { return At<uint32_t>(Late(328)); }
-  be<uint32_t>& runner_stop_mode() const { return At<uint32_t>(Build().runner_stop_mode_word); }
-  be<uint32_t>& runner_stop_hold() const { return At<uint32_t>(Build().runner_stop_hold_word); }
 
   // What the item pool reads: the word that picks the items' drift (not 0:
   // layer 1's step, 0: layer 2's; the stage number's word), and the word the
@@ -529,15 +534,14 @@ class GameBlock {
   // The player records' score side: the segment's second cue clock (the
   // first is sequence_clock()), the flag the play step raises for a high
   // tally, the continue countdown's count and frame counter bytes, and the
-  // play kind that freezes the stock.
+  // play kind's flag that freezes the stock (stock_frozen()).
   be<int32_t>& cue_clock() const { return At(Late(172)); }
   be<uint32_t>& high_tally() const { return At<uint32_t>(Late(364)); }
   int8_t& continue_count() const { return *gp<int8_t>(address_ + ContinueCountdown()); }
   uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + ContinueCountdown() + 1); }
-  be<uint32_t>& stock_frozen() const { return At<uint32_t>(Build().fixed_lives_word); }
-  // The special mode: the runner's stop words at 2 and set. It stops the
-  // event runner and holds the scenery sequence.
-  bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
+  // The special mode: the play kind at 2 with the late-phases flag set. It
+  // stops the event runner and holds the scenery sequence.
+  bool special_mode() const { return play_kind() == kSpecialModeWord && late_phases() != 0; }
   // The difficulty level's mark: set in play once a player's tally total
   // reaches 70,000; course 0 then plays 16 levels harder.
   be<uint32_t>& score_mark() const { return At<uint32_t>(Late(364)); }
@@ -547,9 +551,8 @@ class GameBlock {
   // player_choice_mode() and players_in_game()), each player's flag and
   // tally total copied by the play step, the word of the +1848 pair that is
   // cleared while a player plays, the five flow bytes and the eight result
-  // bytes the reset clears, the freeze-step word (mode 4 skips the play
-  // step while it is set) and the play-kind flags 0 and 1 (flag 2 is
-  // late_phases()).
+  // bytes the reset clears and the freeze-step word (mode 4 skips the play
+  // step while it is set).
   be<uint32_t>& join_mask() const { return At<uint32_t>(Late(312)); }
   be<uint32_t>& live_players() const { return At<uint32_t>(Late(336)); }
   be<uint32_t>& player_flag(uint32_t k) const { return At<uint32_t>(Late(1936 + 4 * k)); }
@@ -558,7 +561,6 @@ class GameBlock {
   uint8_t* flow_bytes() const { return gp<uint8_t>(address_ + Late(1856)).get(); }
   uint8_t* result_bytes() const { return gp<uint8_t>(address_ + Late(1908)).get(); }
   be<uint32_t>& freeze_step_word() const { return At<uint32_t>(Late(1884)); }
-  be<uint32_t>& play_kind_flag(uint32_t k) const { return At<uint32_t>(Late(1888 + 4 * k)); }
   // The flow's other words from +156 on: the word play's start clears, the
   // countdown the play step takes toward 0, the word the segment job sets
   // to 2, the game-over delay (8 while a player lives), the larger ship
@@ -570,8 +572,7 @@ class GameBlock {
   // panels_shown() is the segment meter's enable, lead_in_started() the
   // ending word, sound_hold() the demo word, top_score() the larger ship
   // value, segment_flag_byte() the flag the continue countdown clears,
-  // item_near_screen() the first word of the +1848 pair and start_mode()
-  // the play kind.
+  // item_near_screen() the first word of the +1848 pair.
   be<uint32_t>& play_word_156() const { return At<uint32_t>(Late(156)); }
   be<int32_t>& play_countdown() const { return At(Late(168)); }
   be<uint32_t>& segment_word_172() const { return At<uint32_t>(Late(172)); }
@@ -662,13 +663,12 @@ class GameBlock {
   }
   // The first character's normal module's status display words (its own
   // layout): the blink of the pick-up totals, the continue countdown digit
-  // and its two frame counts, the gate that holds back stock pick-ups; and
-  // for its slot units, the word that keeps the link closed however full
+  // and its two frame counts (its gate that holds back stock pick-ups is
+  // unlimited_stock()); and for its slot units, the word that keeps the link closed however full
   // the two gauges are.
   be<uint32_t>& total_blink() const { return At<uint32_t>(kSlotTotalBlink); }
   int8_t& continue_digit() const { return *gp<int8_t>(address_ + kSlotContinueDigit); }
   uint8_t& continue_frames(uint32_t k) const { return *gp<uint8_t>(address_ + kSlotContinueDigit + 1 + (k & 1)); }
-  be<uint32_t>& stock_gate() const { return At<uint32_t>(kSlotStockGate); }
   be<uint32_t>& slot_gauge_gate() const { return At<uint32_t>(kSlotGaugeGate); }
   // The first character's normal module's word +372: while it is set the
   // plain mode's stage level stands at its top.
@@ -683,28 +683,20 @@ class GameBlock {
   // pickup scores more (its item collection's multiplier).
   be<uint32_t>& pickup_bonus_word() const { return At<uint32_t>(372); }
 
-  // The two-side player records' words: the progress state (2: a record
-  // reset presets the play values), the mark word a player mark raises, and
-  // the three continue bytes the entry preset fills (where the library in
+  // The two-side player records' words (a record reset presets the play
+  // values when the play kind is 2; a player mark raises
+  // second_stage_hold()): the three continue bytes the entry preset fills (where the library in
   // force keeps them).
-  static constexpr uint32_t kSideProgressState = 3452;
-  be<int32_t>& side_progress_state() const { return At(kSideProgressState); }
-  be<uint32_t>& player_mark_word() const { return At<uint32_t>(kSecondStageHold); }
   uint8_t& entry_byte(uint32_t k) const { return *gp<uint8_t>(address_ + Build().player_record_words.entry_bytes + k); }
 
   // The fourth character's stage start (its own layout): the mark its quick
   // start sets, and the word set as play starts after either start.
   be<uint32_t>& fourth_quick_start_mark() const { return At<uint32_t>(kFourthQuickStartMark); }
   be<uint32_t>& fourth_play_started() const { return At<uint32_t>(kFourthPlayStarted); }
-  // The fourth character's stage state word: while it is non-zero a stage
-  // event resumes the twin routines' stage without loading its tables.
-  static constexpr uint32_t kFourthStageState = 1844;
-  be<int32_t>& fourth_stage_state() const { return At(kFourthStageState); }
 
  private:
   static constexpr uint32_t kSlotTotalBlink = 372;
   static constexpr uint32_t kSlotContinueDigit = 388;
-  static constexpr uint32_t kSlotStockGate = 3476;
   static constexpr uint32_t kSlotGaugeGate = 3504;
   static constexpr uint32_t kLaneTargets = 240;
   static constexpr uint32_t kHighScoreTables = 372;

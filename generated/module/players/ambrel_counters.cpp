@@ -158,7 +158,7 @@ void AmbrelRestartPlayerRecord(GuestContext& c, uint32_t record, uint32_t player
   // restart leaves counter C and the start byte as they are.
   const uint32_t mode = mode_block->mode.get();
   const bool known_mode = mode < kModes;
-  if (mode_block->result_pending.get() == kRestartAfterResult) {
+  if (mode_block.game_block().play_kind().get() == kRestartAfterResult) {
     // The restart record is the block of start values that the other
     // libraries' player resets read (the play-kind table): counter C starts
     // at the mode's tally value, the block word takes its level frames.

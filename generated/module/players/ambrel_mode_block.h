@@ -1,8 +1,9 @@
 #pragma once
 // The third character's mode block: the module's global record of the mode
-// state machine. It begins 160 bytes before the game block (the player
-// block), holds the ranking table and the two player records, and keeps
-// the words the state machine, the start set-up and the result report use.
+// state machine, the control block of its libraries. It begins 160 bytes
+// before the game block (the player block), holds the ranking table and the
+// two player records, and keeps the words the state machine, the start
+// set-up, the result report and the ranking board use.
 // Two pattern cursors lie just before it: the module's DemoInputRecords,
 // which the demo input steps as it replays a pattern table.
 
@@ -32,15 +33,19 @@ XRT_CHECK_SIZE(AmbrelRankingEntry, 44);
 
 struct AmbrelModeBlockFields {
   uint8_t owned_0[28];
-  be<uint32_t> mode_copy_a;      // the mode word, copied by the end state
-  be<uint32_t> mode_copy_b;      // the same; picks the pattern table set (1, 2, other)
+  // The ranking's category words: the end state copies the mode word into
+  // both, the ranking board writes its category there, and the second picks
+  // the pattern table set (1, 2, other).
+  be<uint32_t> ranking_category[2];
   uint8_t owned_36[20];
   be<uint32_t> latch_a_copy;     // the info block's first latch, as the start display ends
   uint8_t owned_60[4];
   be<uint32_t> latch_b_copy;     // the second latch, likewise
   uint8_t owned_68[4];
   be<uint32_t> result_refused;   // 1: the end state had a result pending other than 3
-  uint8_t owned_76[76];
+  uint8_t owned_76[68];
+  be<uint32_t> ranking_set;      // the ranking board's selected set
+  uint8_t owned_148[4];
   // The difficulty level (the module word DifficultyLevel) and the frame
   // counter (StageFrameCounter) lie here in the image; code reaches both
   // through their symbols.
@@ -85,15 +90,15 @@ struct AmbrelModeBlockFields {
   AmbrelRankingEntry ranking[kAmbrelRankingEntries];
   uint8_t player_records[kAmbrelPlayerRecords][kAmbrelPlayerRecordSize];
   be<uint32_t> transition_word;  // 1: the composite main task asks for the next segment
-  be<uint32_t> result_pending;
+  uint8_t play_kind_2296[4];      // the game block's play kind (GameBlock::play_kind), the result-pending word
   uint8_t owned_2300[4];
   uint8_t result_bytes_a[8];     // result bytes 0-7
   be<uint32_t> result_word_16;   // its low byte is result byte 16
   uint8_t owned_2316[24];
   uint8_t result_bytes_b[8];     // result bytes 8-15
 };
-XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_a, 28);
-XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_b, 32);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, ranking_category, 28);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, ranking_set, 144);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, latch_a_copy, 56);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, latch_b_copy, 64);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_refused, 72);
@@ -122,7 +127,7 @@ XRT_CHECK_OFFSET(AmbrelModeBlockFields, start_word_c, 524);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, ranking, 540);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, player_records, 1860);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, transition_word, 2292);
-XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_pending, 2296);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, play_kind_2296, 2296);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_bytes_a, 2304);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_word_16, 2312);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_bytes_b, 2340);
@@ -157,5 +162,21 @@ class AmbrelModeBlock {
  private:
   uint32_t address_;
 };
+
+// The control block's ranking words: the ranking board's selected set and
+// its two category words (the category, and 1 in the place of 2). The third
+// character's libraries keep them in their mode block; the others have
+// them as module words of their own. The block's other words (the screen
+// fade's level, colour and layer after the category words) have no place
+// given in the third character's mode block, and stay words of their own
+// there.
+inline be<uint32_t>& RankingSet(const GuestContext& c) {
+  if (Build().ranking_words_in_mode_block) return AmbrelModeBlock::Current(c)->ranking_set;
+  return Word(c, sym::RankingSetWord);
+}
+inline be<uint32_t>& RankingCategory(const GuestContext& c, uint32_t k) {
+  if (Build().ranking_words_in_mode_block) return AmbrelModeBlock::Current(c)->ranking_category[k & 1];
+  return Word(c, sym::RankingCategoryWords, k & 1);
+}
 
 }  // namespace orvane::module

@@ -185,17 +185,17 @@ void ReportResult(GuestContext& c, const AmbrelModeBlock& mode) {
 }
 
 void End(GuestContext& c, const AmbrelModeBlock& mode) {
-  const uint32_t pending = mode->result_pending.get();
+  const uint32_t pending = mode.game_block().play_kind().get();
   if (pending == 0) {
     ReportResult(c, mode);
   } else {
     if (pending != kNoResultKind) mode->result_refused = 1;
     c.Call(sym::ReportResultToHost, 0u);
   }
-  mode->result_pending = 0;
+  mode.game_block().play_kind() = 0;
   // Both copies take the mode word as it stands (mode 2 stays 2).
-  mode->mode_copy_a = mode->mode.get();
-  mode->mode_copy_b = mode->mode.get();
+  mode->ranking_category[0] = mode->mode.get();
+  mode->ranking_category[1] = mode->mode.get();
   c.Call(sym::EndModeEntries);
 }
 
@@ -246,7 +246,7 @@ void AmbrelSetUpPatternCursors(GuestContext& c) {
   using namespace ambrel_mode_state;
   const AmbrelModeBlock mode = AmbrelModeBlock::Current(c);
   const uint32_t selector = mode->selector.get();
-  const uint32_t copy = mode->mode_copy_b.get();
+  const uint32_t copy = mode->ranking_category[1].get();
   // The cursors are the demo input's records: the selector takes the
   // segment number's place.
   for (uint32_t k = 0; k < demo_input::kDemoPlayers; ++k) {

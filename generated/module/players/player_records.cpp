@@ -248,7 +248,7 @@ uint32_t TriggerSpecial(GuestContext& c, PlayerBlock record, uint32_t kind, uint
                                             static_cast<int32_t>(record->number), kind, record.x().get(),
                                             record.y().get(), extra);
   if (started == 0) return 0;
-  if (block.play_kind_flag(1).get() == 0) --stock;
+  if (block.unlimited_stock().get() == 0) --stock;
   block.play_countdown() = kLockOutFrames;
   block->body_leave_word = kCountdownHeld;
   return 1;
@@ -256,7 +256,7 @@ uint32_t TriggerSpecial(GuestContext& c, PlayerBlock record, uint32_t kind, uint
 
 uint32_t AddSpecialStock(GuestContext&, PlayerBlock record) {
   uint8_t& stock = record.aimed_item_level();
-  if (OwnerOf(record).play_kind_flag(1).get() == 0) ++stock;
+  if (OwnerOf(record).unlimited_stock().get() == 0) ++stock;
   if (static_cast<int8_t>(stock) >= static_cast<int8_t>(kSpecialCap)) stock = kSpecialCap;
   return 1;
 }

@@ -117,7 +117,7 @@ void ClearPlayerCounters(GuestContext&, gp<SlotPlayerRecord> record) { ClearCoun
 uint32_t SetPlayerMark(GuestContext&, gp<SlotPlayerRecord> record) {
   if (record->words_836[1].get() != 0) return 0;
   record->words_836[0] = 1;
-  GameBlock(record->game_block).player_mark_word() = 1;
+  GameBlock(record->game_block).second_stage_hold() = 1;
   return 1;
 }
 
@@ -211,7 +211,7 @@ void ResetPlayerRecord(GuestContext&, gp<SlotPlayerRecord> record, uint32_t bloc
   ClearCounters(r);
   const gp<PlayKindTable> start(ThisImage().Address(sym::PlayKindTable));
   const uint32_t mode = block->mode;
-  if (block.side_progress_state().get() == static_cast<int32_t>(kResetPresetState)) {
+  if (block.play_kind().get() == kResetPresetState) {
     block->level_frames = start->level_frames.get();
     r.lifetime_pickups = start->tally_total.get();
     // The play mode picks one of the three start amounts; a mode past them

@@ -194,9 +194,9 @@ constexpr Accessor kAccessors[] = {
 
     // The game block (the first argument is the block, or there is none).
     {sym::GetPlayKindFlag2, Base::kBlock, Op::kRead, {BLOCK_FIELD(late_phases())}, kNoIndex},
-    {sym::GetPlayKindFlag1, Base::kBlock, Op::kRead, {BLOCK_FIELD(play_kind_flag(1))}, kNoIndex},
-    {sym::GetPlayKindFlag0, Base::kBlock, Op::kRead, {BLOCK_FIELD(play_kind_flag(0))}, kNoIndex},
-    {sym::GetPlayKind, Base::kBlock, Op::kRead, {BLOCK_FIELD(start_mode())}, kNoIndex},
+    {sym::GetPlayKindFlag1, Base::kBlock, Op::kRead, {BLOCK_FIELD(unlimited_stock())}, kNoIndex},
+    {sym::GetPlayKindFlag0, Base::kBlock, Op::kRead, {BLOCK_FIELD(stock_frozen())}, kNoIndex},
+    {sym::GetPlayKind, Base::kBlock, Op::kRead, {BLOCK_FIELD(play_kind())}, kNoIndex},
     {sym::RaisePlayingWord, Base::kBlock, Op::kRaiseWhenSet, {BLOCK_FIELD(item_near_screen()), BLOCK_FIELD(playing_word())}, kNoIndex},
     {sym::SetPlayingPairWord, Base::kBlock, Op::kWrite, {BLOCK_FIELD(item_near_screen())}, kNoIndex},
     {sym::GetPlayerStateByte, Base::kBlock, Op::kRead, {BLOCK_FIELD(operator->()->fire_anywhere)}, kNoIndex},

@@ -271,7 +271,7 @@ void ResetPlayerCounters(GuestContext& c, uint32_t record) {
 uint32_t AddSlotStock(GuestContext&, uint32_t record, uint32_t slot) {
   using namespace slot_records_cpp;
   SlotPlayerRecord& r = RecordAt(record);
-  if (BlockOf(r).stock_gate().get() != 0) return 1;
+  if (BlockOf(r).unlimited_stock().get() != 0) return 1;
   if (!ValidSlot(record, slot, "AddSlotStock")) return 0;
   be<int32_t>& stock = r.slot(slot).stock;
   stock = std::min(AddWrap(stock, 1), kSlotStockMaximum);

@@ -18,11 +18,11 @@ constexpr uint32_t kPromptCaption[] = {5431, 5447};  // by slot
 constexpr uint32_t kJoinButton = 0x8000;
 constexpr uint32_t kPromptHidden = 1, kPromptIgnored = 2;
 
-// The prompt mode (the game block's start mode word) hides the prompt (1,
+// The prompt mode (the game block's play kind) hides the prompt (1,
 // or 2 which also ignores the button). Joining is closed while an event of
 // the game block's join block key runs or its lead-in flag is set.
 bool PromptHidden(const GameBlock& game) {
-  const uint32_t mode = game.start_mode();
+  const uint32_t mode = game.play_kind();
   return mode == kPromptHidden || mode == kPromptIgnored;
 }
 
@@ -61,7 +61,7 @@ void UpdateJoinPrompt(GuestContext& c, uint32_t player_address, uint32_t block) 
                kOverlayLayer);
   }
   if ((Pad(c, n).pressed & kJoinButton) != 0 &&
-      game.start_mode() != kPromptIgnored && !held) {
+      game.play_kind() != kPromptIgnored && !held) {
     c.Call(sym::JoinSlot, n);
     if (static_cast<uint32_t>(game->current_player) != n) Word(c, sym::OneShotEnabled) = 0;
     c.Call(sym::CountContinue, player.address());
@@ -77,8 +77,7 @@ void UpdateJoinPrompt(GuestContext& c, uint32_t player_address, uint32_t block) 
 namespace {
 namespace join_prompt {
 
-// The fourth character's prompt. Its game block keeps the prompt mode in
-// the stage state word, and the stored header's option byte hides the
+// The fourth character's prompt. The stored header's option byte hides the
 // prompt and its button; the wait label shows alone. The button counts the
 // player's continue itself (up to 9) and gives a waiting other player his
 // first. While a player waits, a change of the continue trigger restarts
@@ -94,8 +93,8 @@ void UpdateJoinPromptFourth(GuestContext& c, uint32_t player_address, uint32_t b
   const gp<OverlayPanel> panel = overlay.panel(n);
   const gp<PromptLayout> layout = PromptLayoutOf(c, n);
   const uint32_t k = panel->label.frame & 15u;
-  const uint32_t mode = static_cast<uint32_t>(game.fourth_stage_state().get());
-  const bool hidden = mode == kPromptHidden || mode == kPromptIgnored;
+  const uint32_t mode = game.play_kind();
+  const bool hidden = PromptHidden(game);
   const bool held = *gp<uint8_t>(c.Address(sym::StoredHeader) + kHeaderHideByte) != 0;
 
   if (c.Call<uint32_t>(sym::EventTableLookup, game->segment_job.get()) != 0 || game.lead_in_started() != 0) {

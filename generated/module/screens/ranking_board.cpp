@@ -14,6 +14,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_fade.h"
 #include "xrt/kit/numeric.h"
@@ -113,7 +114,7 @@ void TakeSetUpFields(GuestContext& c, RankingCell& cell, uint32_t row, uint32_t 
 // The set-up of either board: a cleared block with the category and set
 // from the control words, every cell with its working entry's first fields,
 // and the selected row shown through the board's row fill.
-template <class Board, auto TakeFields, auto FillRow, DataSymbol kSetWord>
+template <class Board, auto TakeFields, auto FillRow>
 void InitBoard(GuestContext& c, uint32_t key) {
   const uint32_t block = AllocPageBlock(c, key, sizeof(Board), c.Address(sym::ReleaseNodeBlockB));
   if (block == 0) return;
@@ -126,8 +127,8 @@ void InitBoard(GuestContext& c, uint32_t key) {
     categories = kFewerCategories;
   }
   // The signed remainder: a negative word gives a negative category.
-  b->category = static_cast<int32_t>(Word(c, sym::RankingCategoryWords, 0).get()) % categories;
-  b->set = static_cast<int32_t>(Word(c, kSetWord).get());
+  b->category = static_cast<int32_t>(RankingCategory(c, 0).get()) % categories;
+  b->set = static_cast<int32_t>(RankingSet(c).get());
   b->categories = categories;
   b->word_28 = 2;
   b->long_countdown = kLongCountdown;
@@ -148,21 +149,11 @@ void InitBoard(GuestContext& c, uint32_t key) {
 }
 
 void InitRankingBoard(GuestContext& c, uint32_t key) {
-  InitBoard<RankingBoardBlock, &TakeSetUpFields, &ShowRankingRow, sym::RankingSetWord>(c, key);
+  InitBoard<RankingBoardBlock, &TakeSetUpFields, &ShowRankingRow>(c, key);
 }
 
 void InitDigitRankingBoard(GuestContext& c, uint32_t key) {
-  InitBoard<DigitRankingBoardBlock, &TakeDigitSetUpFields, &ShowDigitRankingRow, sym::RankingSetWord>(c, key);
-}
-
-// The third character's board keeps its set in the control block's word
-// +144, where the other libraries' boards keep it in +140. Its frame writes
-// the set chosen there; its set-up is the first character's normal
-// module's, which reads the set from +140, and no word of its own is known
-// for it, so it reads +144, the word its own frame writes: the board opens
-// on the set last chosen, as in every other library.
-void InitAmbrelRankingBoard(GuestContext& c, uint32_t key) {
-  InitBoard<DigitRankingBoardBlock, &TakeDigitSetUpFields, &ShowDigitRankingRow, sym::AmbrelRankingSetWord>(c, key);
+  InitBoard<DigitRankingBoardBlock, &TakeDigitSetUpFields, &ShowDigitRankingRow>(c, key);
 }
 
 // Resets the callback channel's two ring words from its base word, under
@@ -192,7 +183,7 @@ void Drift(Board& b) {
 }
 
 // One input bit a frame, in the order confirm, down, up, left, right.
-template <class Board, auto FillRow, DataSymbol kSetWord>
+template <class Board, auto FillRow>
 void TakeInput(GuestContext& c, gp<Board> b) {
   const uint32_t held = Pad(c, 0).held.get() | Pad(c, 1).held.get();
   const int32_t categories = b->categories;
@@ -217,9 +208,9 @@ void TakeInput(GuestContext& c, gp<Board> b) {
   }
 
   const int32_t category = b->category;
-  Word(c, sym::RankingCategoryWords, 0) = static_cast<uint32_t>(category);
-  Word(c, sym::RankingCategoryWords, 1) = static_cast<uint32_t>(category == 2 ? 1 : category);
-  Word(c, kSetWord) = static_cast<uint32_t>(b->set.get());
+  RankingCategory(c, 0) = static_cast<uint32_t>(category);
+  RankingCategory(c, 1) = static_cast<uint32_t>(category == 2 ? 1 : category);
+  RankingSet(c) = static_cast<uint32_t>(b->set.get());
   if (confirm) {
     for (auto& cell : b->cells) cell.table_switch = static_cast<int16_t>(cell.table_switch.get() + 1);
   }
@@ -231,13 +222,13 @@ void TakeInput(GuestContext& c, gp<Board> b) {
   }
 }
 
-template <class Board, auto FillRow, DataSymbol kSetWord>
+template <class Board, auto FillRow>
 void StepShown(GuestContext& c, gp<Board> b) {
   uint32_t moving = 0;
   for (const auto& cell : b->cells) {
     if (cell.phase.get() != kCellStill) ++moving;
   }
-  if (moving <= kSettledCells) TakeInput<Board, FillRow, kSetWord>(c, b);
+  if (moving <= kSettledCells) TakeInput<Board, FillRow>(c, b);
 
   b->idle = b->idle.get() - 1;
   if (b->idle.get() < 0) {
@@ -273,7 +264,7 @@ void SlideIn(GuestContext& c, BoardCell& cell, uint32_t column) {
 
 // One frame of either board: its row fill and its cell drawing are the
 // ones of its cells, the set goes to the library's set word.
-template <class Board, class BoardCell, auto FillRow, auto DrawBoardCell, DataSymbol kSetWord>
+template <class Board, class BoardCell, auto FillRow, auto DrawBoardCell>
 void RunBoard(GuestContext& c, uint32_t key) {
   const uint32_t block = PageNodeBlock(c, key);
   const gp<Board> b(block);
@@ -288,7 +279,7 @@ void RunBoard(GuestContext& c, uint32_t key) {
       }
       break;
     case kBoardShown:
-      StepShown<Board, FillRow, kSetWord>(c, b);
+      StepShown<Board, FillRow>(c, b);
       break;
     case kBoardFadingOut:
       b->cover = b->cover.get() + kFadeStep;
@@ -331,7 +322,7 @@ void RunBoard(GuestContext& c, uint32_t key) {
 }
 
 void RunRankingBoard(GuestContext& c, uint32_t key) {
-  RunBoard<RankingBoardBlock, RankingCell, &ShowRankingRow, &DrawRankingCell, sym::RankingSetWord>(c, key);
+  RunBoard<RankingBoardBlock, RankingCell, &ShowRankingRow, &DrawRankingCell>(c, key);
 }
 
 // The digit board's cells are drawn by the library's own cell drawing.
@@ -340,13 +331,7 @@ void DrawDigitRankingCell(GuestContext& c, uint32_t column, gp<DigitRankingCell>
 }
 
 void RunDigitRankingBoard(GuestContext& c, uint32_t key) {
-  RunBoard<DigitRankingBoardBlock, DigitRankingCell, &ShowDigitRankingRow, &DrawDigitRankingCell,
-           sym::RankingSetWord>(c, key);
-}
-
-void RunAmbrelRankingBoard(GuestContext& c, uint32_t key) {
-  RunBoard<DigitRankingBoardBlock, DigitRankingCell, &ShowDigitRankingRow, &DrawDigitRankingCell,
-           sym::AmbrelRankingSetWord>(c, key);
+  RunBoard<DigitRankingBoardBlock, DigitRankingCell, &ShowDigitRankingRow, &DrawDigitRankingCell>(c, key);
 }
 
 }  // namespace ranking_board
@@ -367,12 +352,12 @@ int32_t FindAlphabetIndex(GuestContext& c, uint32_t character) {
 // character's modules keep its set in a control word of their own.
 ORVANE_ROUTINE_VERSIONS(sym::InitRankingBoard, &BuildDescriptor::best_score_routines,
                         &ranking_board::InitRankingBoard, &ranking_board::InitDigitRankingBoard,
-                        &ranking_board::InitAmbrelRankingBoard);
+                        &ranking_board::InitDigitRankingBoard);
 ORVANE_ROUTINE_VERSIONS(sym::ShowRankingRow, &BuildDescriptor::ranking_scores, &ranking_board::ShowRankingRow,
                         &ShowDigitRankingRow);
 ORVANE_ROUTINE_VERSIONS(sym::RunRankingBoard, &BuildDescriptor::best_score_routines,
                         &ranking_board::RunRankingBoard, &ranking_board::RunDigitRankingBoard,
-                        &ranking_board::RunAmbrelRankingBoard);
+                        &ranking_board::RunDigitRankingBoard);
 XRT_GUEST_ROUTINE(sym::FindAlphabetIndex, FindAlphabetIndex);
 
 }  // namespace orvane::module

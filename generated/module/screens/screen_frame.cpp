@@ -160,7 +160,7 @@ void RunScreenFrame(GuestContext& c, uint32_t key) {
 
   DrawTileGrid(c, kBackdropLayer, [](gp<SpriteCommand> tile) { tile->colour = 0; });
 
-  if (GameBlock(b.game_block).screen_skip() == 0) {
+  if (GameBlock(b.game_block).play_kind() == 0) {
     RunContent(c, block);
     FadePanel(c, b);
     DrawPanel(c, b);

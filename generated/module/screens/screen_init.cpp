@@ -145,7 +145,7 @@ void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ScreenEvent
   b.fade_level = 0;
 
   const GameBlock game(game_block);
-  const bool content = game.screen_skip() == 0;
+  const bool content = game.play_kind() == 0;
   b.phase = content ? kScreenOpening : kScreenClosing;
   b.sequence_state = 0;
   b.sub_mode = kScreenSequence;

@@ -22,8 +22,8 @@ StageControlBlock& StageWork(const GuestContext& c) { return *c.Data<StageContro
 // the second.
 void AmbrelSetModeCopies(GuestContext& c, uint32_t value) {
   const AmbrelModeBlock mode = AmbrelModeBlock::Current(c);
-  mode->mode_copy_a = value;
-  mode->mode_copy_b = value;
+  mode->ranking_category[0] = value;
+  mode->ranking_category[1] = value;
 }
 
 // The four words after the first layer's turn words: two cleared turn

@@ -18,6 +18,7 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/players/player_records.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/tile_grid.h"
@@ -130,14 +131,14 @@ void SetScreenOverlay(GuestContext& c, int32_t opacity, uint32_t colour, uint32_
   overlay->layer = layer;
 }
 
-void SetCycleWord(GuestContext& c, uint32_t value) { Word(c, sym::RankingSetWord) = value; }
-uint32_t GetCycleWord(GuestContext& c) { return Word(c, sym::RankingSetWord); }
-void SetLastCourseWord(GuestContext& c, uint32_t value) { Word(c, sym::RankingCategoryWords) = value; }
-uint32_t GetLastCourseWord(GuestContext& c) { return Word(c, sym::RankingCategoryWords); }
+void SetCycleWord(GuestContext& c, uint32_t value) { RankingSet(c) = value; }
+uint32_t GetCycleWord(GuestContext& c) { return RankingSet(c); }
+void SetLastCourseWord(GuestContext& c, uint32_t value) { RankingCategory(c, 0) = value; }
+uint32_t GetLastCourseWord(GuestContext& c) { return RankingCategory(c, 0); }
 
 // Course 2 plays the demo of course 1.
 void SetLastCourse(GuestContext& c, uint32_t course) {
-  Word(c, sym::RankingCategoryWords) = course;
+  RankingCategory(c, 0) = course;
   Word(c, sym::DemoVariantWord) = course == 2 ? 1 : course;
 }
 
@@ -262,9 +263,9 @@ void StartNextDemo(GuestContext& c, gp<AttractModeHead> block) {
     TearDownStage(c);
     ClearSoundRingWords(c);
     c.Call(sym::HostChannelRequest64);
-    Word(c, sym::RankingCategoryWords) = 0;  // the last course word
+    RankingCategory(c, 0) = 0;  // the last course word
     Word(c, sym::DemoVariantWord) = 0;
-    Word(c, sym::RankingSetWord) = 0;        // the cycle word
+    RankingSet(c) = 0;          // the cycle word
   }
   // A counter past the table starts over at its first demo.
   uint32_t n = block->demo_counter.get() + 1;

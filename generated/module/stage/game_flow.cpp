@@ -24,6 +24,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/players/ambrel_mode_state.h"
 #include "generated/module/players/high_score_entry.h"
 #include "generated/module/players/player_records.h"
@@ -264,8 +265,8 @@ void SetUpFromTable(GuestContext& c, const GameBlock& block, uint32_t starter) {
   }
   block->stage = table.segment;
   block->stage_segment = table.segment;
-  if (table.flag_0_marker == kFlagMarker) block.play_kind_flag(0) = 1;
-  if (table.flag_1_marker == kFlagMarker) block.play_kind_flag(1) = 1;
+  if (table.flag_0_marker == kFlagMarker) block.stock_frozen() = 1;
+  if (table.flag_1_marker == kFlagMarker) block.unlimited_stock() = 1;
   if (table.late_phases != 0) block.late_phases() = 1;
 }
 
@@ -306,7 +307,7 @@ uint32_t WaitStartPress(GuestContext& c) {
       const bool pad_1 = (Pad(c, 1).pressed.get() & kStartPress) != 0;
       if (!pad_0 && !pad_1) break;
       const uint32_t kind = StatusBytes(c).play_mode.get();
-      block.start_mode() = kind;
+      block.play_kind() = kind;
       if (kind == kPlayNone) {
         block->flow_sub_state = kEndGame;
         break;
@@ -400,7 +401,7 @@ uint32_t StartNewGame(GuestContext& c) {
   block.player(1).countdown() = 0;
   if (block->start_gate.get() != 0) return 1;
 
-  const uint32_t kind = block.start_mode().get();
+  const uint32_t kind = block.play_kind().get();
   if (kind == kPlayNormal) StoreNormalStart(c, block);
   if (kind == kPlayRecorded) TakeRecordedStart(c);
 
@@ -431,7 +432,7 @@ bool LaunchMatchesPattern(GuestContext& c) {
 
 void DecideEligibility(GuestContext& c, const GameBlock& block) {
   const bool eligible = Progress(c) != 0 && (block.join_mask().get() & 3) != 3 && block.sound_hold().get() == 0 &&
-                        block.start_mode().get() == kPlayNormal && LaunchMatchesPattern(c);
+                        block.play_kind().get() == kPlayNormal && LaunchMatchesPattern(c);
   Word(c, sym::OneShotEnabled) = eligible ? 1 : 0;
 }
 
@@ -564,7 +565,7 @@ uint32_t ContinuePlay(GuestContext& c) {
 
   if (block.quit_word().get() != 0) {
     block.lead_in_started() = 1;  // the ending word
-    if (block.start_mode().get() == kPlayNormal) {
+    if (block.play_kind().get() == kPlayNormal) {
       block->quit_job = StartFlowJob(c, sym::QuitJob, kQuitJobKind, block.address());
       EnterMode(c, block, kModeAwaitQuit);
     } else {
@@ -601,7 +602,7 @@ void StartFinalEndJob(GuestContext& c, const GameBlock& block) {
 uint32_t AwaitEndJob(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   if (JobAlive(c, block->end_job)) return 1;
-  if (block.quit_word().get() == 0 && block.start_mode().get() == kPlayNormal) {
+  if (block.quit_word().get() == 0 && block.play_kind().get() == kPlayNormal) {
     CancelPlayJobs(c, block);
     StartRecordJob(c, block);
   } else {
@@ -629,7 +630,7 @@ uint32_t AwaitQuitJob(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   if (JobAlive(c, block->quit_job)) return 1;
   CancelPlayJobs(c, block);
-  if (block.start_mode().get() == kPlayNormal) {
+  if (block.play_kind().get() == kPlayNormal) {
     StartRecordJob(c, block);
   } else {
     StartFinalEndJob(c, block);
@@ -670,7 +671,7 @@ void ReportNormalPlay(GuestContext& c, const GameBlock& block) {
 }
 
 uint32_t ReportResult(GuestContext& c, const GameBlock& block) {
-  const uint32_t kind = block.start_mode().get();
+  const uint32_t kind = block.play_kind().get();
   if (kind == kPlayNormal) {
     ReportNormalPlay(c, block);
   } else {
@@ -678,10 +679,10 @@ uint32_t ReportResult(GuestContext& c, const GameBlock& block) {
     if (kind != kPlayNone) Word(c, sym::QuickRestartRequest) = 1;
     c.Call(sym::ReportGameResult, 0u);
   }
-  block.start_mode() = kPlayNormal;
+  block.play_kind() = kPlayNormal;
   const uint32_t course = block->mode.get();
-  Word(c, sym::RankingCategoryWords, 0) = course;
-  Word(c, sym::RankingCategoryWords, 1) = course == 2 ? 1 : course;
+  RankingCategory(c, 0) = course;
+  RankingCategory(c, 1) = course == 2 ? 1 : course;
   game_flow_block::KillFlowJobs(c);
   return 0;
 }

@@ -42,7 +42,7 @@ void ResetGameFlow(GuestContext& c, int32_t player) {
   block->flow_word_128 = 0;
   block.segment_flag_byte() = 0;
   block->segment_word_104 = 0;
-  block.start_mode() = 0;  // the play kind
+  block.play_kind() = 0;  // the play kind
   // A layout without the +1848 pair has no section counters either: its
   // play kind and later words lie where those would be.
   const bool pair_and_counters = Build().ship_loss_flag_pair;
@@ -51,8 +51,8 @@ void ResetGameFlow(GuestContext& c, int32_t player) {
     block.playing_word() = 0;
   }
   block.freeze_step_word() = 0;
-  block.play_kind_flag(0) = 0;
-  block.play_kind_flag(1) = 0;
+  block.stock_frozen() = 0;
+  block.unlimited_stock() = 0;
   block.late_phases() = 0;
   // The main player is kept only for a play that starts directly.
   block->current_player = launch.start_kind == kStartAtPlay ? player : 0;

@@ -109,7 +109,7 @@ void UpdatePlayerLife(GuestContext& c, uint32_t record_address, uint32_t block_a
   const GameBlock block(block_address);
   const uint32_t k = PlayerIndex(record);
   const LaunchOptions& launch = Launch(c);
-  const bool normal_play = block.start_mode().get() == kPlayNormal;
+  const bool normal_play = block.play_kind().get() == kPlayNormal;
 
   if (JobAlive(c, block->player_jobs[k].get())) {
     // The player plays on.
@@ -239,7 +239,7 @@ void ResetPlayerForSegment(GuestContext& c, uint32_t record_address, uint32_t bl
 
   // The course indexes three-entry tables: another course reads none.
   const bool known_course = course < kFlowCourses;
-  if (block.start_mode().get() == kPlayFromTable) {
+  if (block.play_kind().get() == kPlayFromTable) {
     const PlayKindTable& table = PlayKinds(c);
     block->level_frames = table.level_frames.get();
     if (known_course) record.tally_value() = table.tally_value[course].get();
@@ -259,7 +259,7 @@ void RetirePlayer(GuestContext& c, uint32_t record_address, uint32_t block_addre
 void RequestQuit(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   block.quit_word() = 1;
-  if (block.start_mode().get() == kPlayNormal) {
+  if (block.play_kind().get() == kPlayNormal) {
     player_iterators::RunCallbackSlotB(c, block.address(), c.Address(sym::RetirePlayer), block.address());
   }
 }

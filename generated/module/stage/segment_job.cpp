@@ -310,7 +310,7 @@ bool Listed(std::span<const uint16_t> types, uint16_t type) {
 // follows.
 bool SkipsEvent(const StageControlBlock& state, const GameBlock& block, const RowEvent& event) {
   const uint16_t type = event.type;
-  if (block.start_mode().get() == kReplayPlayKind && block.late_phases().get() != 0 &&
+  if (block.play_kind().get() == kReplayPlayKind && block.late_phases().get() != 0 &&
       Listed(kReplaySkippedTypes, type)) {
     return true;
   }

@@ -302,7 +302,7 @@ void RunSegmentTransition(GuestContext& c, uint32_t job, uint32_t /*block*/) {
       if (transition.timer.get() != 0) {
         transition.timer = transition.timer.get() - 1;
         if (transition.timer.get() == 0) {
-          if (block.start_mode().get() == kFastForwardPlayKind && block.late_phases().get() != 0) {
+          if (block.play_kind().get() == kFastForwardPlayKind && block.late_phases().get() != 0) {
             FastForwardSegment(c, block.address(), Word(c, sym::FastForwardCounts, transition.segment));
           }
           block->flow_word_128 = 1;

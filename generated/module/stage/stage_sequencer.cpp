@@ -131,7 +131,7 @@ void StageSequencerInit(GuestContext& c, uint32_t key, uint32_t game_address) {
 
   const GameBlock game(game_address);
   b->game = game_address;
-  b->start_mode = game.start_mode().get();
+  b->start_mode = game.play_kind().get();
   Word(c, sym::SideFlashLevel) = 0;
   b->segment = static_cast<uint32_t>(game->stage_segment.get());
   b->fade_colour = kWhite;

@@ -107,7 +107,7 @@ void SetLayerMotion(GuestContext& c, StageLayer& own, uint32_t number, uint32_t 
 void HoldLayerTimes(StageLayer& own, int32_t layer_index) {
   // The play kind and the fast-forward word, where this library keeps them.
   const GameBlock flow = FlowBlockOf(own);
-  if (flow.start_mode().get() == kHoldKeepsRunning && flow.late_phases().get() != 0) return;
+  if (flow.play_kind().get() == kHoldKeepsRunning && flow.late_phases().get() != 0) return;
   StageControlBlock& control = StageControlOf(own);
   if (layer_index == kAllStageLayers) {
     // All four, however many the stage has.

@@ -283,7 +283,7 @@ void CheckLoops(GuestContext& c, StageTransitionWork& w, GameBlock block) {
 
 void DecideNextStage(GuestContext& c, StageTransitionWork& w, GameBlock block) {
   const bool changes = StageChanges(w);
-  if (w.next_stage.get() == kFinalStage || (changes && block.start_mode().get() == kPlayModeAlwaysLoops)) {
+  if (w.next_stage.get() == kFinalStage || (changes && block.play_kind().get() == kPlayModeAlwaysLoops)) {
     CheckLoops(c, w, block);
     return;
   }
@@ -309,7 +309,7 @@ void EndGame(GuestContext& c, StageTransitionWork& w, GameBlock block) {
   for (StageLayer& layer : c.Data<StageControlBlock>(sym::SegmentState)->layers) layer.end_flag = 1;
   c.Call(sym::StopLayer0Motion);
   block.quit_word() = 1;
-  if (block.start_mode().get() == 0) {
+  if (block.play_kind().get() == 0) {
     c.Call(sym::RunCallbackSlotB, block.address(), c.Address(sym::RetirePlayer), block.address());
   }
   w.state = kTransitionEnd;
@@ -396,7 +396,7 @@ Frame StepState(GuestContext& c, uint32_t id, StageTransitionWork& w, GameBlock 
       if (count != 0) {
         w.count = count - 1;
         if (count - 1 == 0) {
-          if (block.start_mode().get() == kPlayModeAlwaysLoops && block.late_phases().get() != 0) {
+          if (block.play_kind().get() == kPlayModeAlwaysLoops && block.late_phases().get() != 0) {
             const uint32_t next = static_cast<uint32_t>(w.next_stage.get());
             c.Call(sym::FastForwardSegment, block.address(), Word(c, sym::FastForwardStepTable, next).get());
           }

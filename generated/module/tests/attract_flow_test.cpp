@@ -332,7 +332,7 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
 
   // The game flow ends with its report.
   play->flow_mode = 8;
-  play.start_mode() = 3;  // a play without a result
+  play.play_kind() = 3;  // a play without a result
   Frame();
   EXPECT_EQ(Calls(sym::ReportGameResult), 1u);
   EXPECT_EQ(Mode(), kAttractFullReset);
@@ -388,7 +388,7 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowThroughItsSymbol) {
   // The base flow would end the game too, with its report.
   GameBlock play(game_);
   play->flow_mode = 8;
-  play.start_mode() = 3;
+  play.play_kind() = 3;
   RegisterRoutine(ThisImage(), sym::RunGameFlow, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   Frame();
   EXPECT_EQ(Calls(sym::RunGameFlow), 1u);

@@ -291,22 +291,20 @@ INSTANTIATE_TEST_SUITE_P(DigitLibraries, DigitPreparationTest,
 // ---- The board ----
 
 // The three digit libraries' boards: the first character's normal module
-// keeps the set in the control block's word +140, the third character's two
-// in its word +144.
-struct DigitBoardRow {
-  const BuildDescriptor* build;
-  DataSymbol set_word;
-};
-const std::vector<DigitBoardRow> kDigitBoardRows = {
-    {&kSelaNormalBuild, sym::RankingSetWord},
-    {&kAmbrelRuzareraBuild, sym::AmbrelRankingSetWord},
-    {&kAmbrelNormalBuild, sym::AmbrelRankingSetWord},
-};
-
+// keeps the set and the category in words of its own, the third character's
+// two in their mode block's words +144 and +28.
 class BestScoreBoardTest : public BestScoresTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
-  BestScoreBoardTest() : BestScoresTest(*GetParam()) {}
-  DataSymbol SetWordOfLibrary() const { return LibraryRow(kDigitBoardRows, GetParam()).set_word; }
+  BestScoreBoardTest() : BestScoresTest(*GetParam()) {
+    mode_block_ = Alloc(4096);
+    SetWord(sym::GameBlockPointer, mode_block_ + 160);
+  }
+  bool InModeBlock() const { return GetParam() != &kSelaNormalBuild; }
+  uint32_t SetWordAt() { return InModeBlock() ? mode_block_ + 144 : Addr(sym::RankingSetWord); }
+  void SetCategory(uint32_t category) {
+    Poke<uint32_t>(InModeBlock() ? mode_block_ + 28 : Addr(sym::RankingCategoryWords), category);
+  }
+  uint32_t mode_block_ = 0;
   gp<DigitRankingBoardBlock> Board() { return gp<DigitRankingBoardBlock>(Block()); }
   void SeedTables() {
     for (uint32_t i = 0; i < 30; ++i) {
@@ -321,8 +319,8 @@ class BestScoreBoardTest : public BestScoresTest, public ::testing::WithParamInt
 
 TEST_P(BestScoreBoardTest, SetUpFillsTheCellsFromTheSeedTableAndShowsTheChosenRow) {
   SeedTables();
-  SetWord(sym::RankingCategoryWords, 5, 0);
-  SetWord(SetWordOfLibrary(), 1);
+  SetCategory(5);
+  Poke<uint32_t>(SetWordAt(), 1);
   Call(sym::InitRankingBoard, kKey);
   ASSERT_EQ(block_sizes_, std::vector<uint32_t>{2356});
   ASSERT_NE(Block(), 0u);
@@ -423,8 +421,8 @@ TEST_P(BestScoreBoardTest, TheColumnIsTheSignedRemainderAndARowOutsideTheSixIsNo
   };
   const Case cases[] = {{7, 0, 1, 1}, {-4, 1, -1, 2}, {0, 2, 0, -1}, {-1, 0, -1, -1}};
   for (const Case& k : cases) {
-    SetWord(sym::RankingCategoryWords, static_cast<uint32_t>(k.mode), 0);
-    SetWord(SetWordOfLibrary(), static_cast<uint32_t>(k.set));
+    SetCategory(static_cast<uint32_t>(k.mode));
+    Poke<uint32_t>(SetWordAt(), static_cast<uint32_t>(k.set));
     Call(sym::InitRankingBoard, kKey);
     ASSERT_NE(Block(), 0u);
     EXPECT_EQ(Board()->category.get(), k.column) << k.mode;
@@ -450,8 +448,8 @@ class DigitBoardFrameTest : public BestScoreBoardTest {
     SeedTables();
   }
   void Init(uint32_t category, uint32_t set) {
-    SetWord(sym::RankingCategoryWords, category, 0);
-    SetWord(SetWordOfLibrary(), set);
+    SetCategory(category);
+    Poke<uint32_t>(SetWordAt(), set);
     Call(sym::InitRankingBoard, kKey);
   }
   void Step() {
@@ -573,7 +571,7 @@ TEST_P(DigitBoardFrameTest, ARowPastTheSixIsNotFilledPastTheBlock) {
   SetHeld(1, 0x08);
   Step();
   EXPECT_EQ(Board()->set.get(), 4);
-  EXPECT_EQ(WordAt(SetWordOfLibrary()), 4u);
+  EXPECT_EQ(Peek<uint32_t>(SetWordAt()), 4u);
   EXPECT_EQ(std::vector<uint8_t>(HostOf(region + kBlock), HostOf(region + kBlock) + kPast),
             std::vector<uint8_t>(kPast, 0xAB));
   for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(Cell(r, 0).phase.get(), kCellLeaving) << r;

@@ -375,7 +375,7 @@ TEST_P(CommonStageNoMarkTest, APlayerThatDoesNotCountMarksNothing) {
   const NoMarkCase& row = GetParam();
   if (!row.current_live) live_ = {0x61};
   Game().player(0).screen_busy() = row.busy;
-  Game().screen_skip() = row.skip;
+  Game().play_kind() = row.skip;
   Game().player(0)->kind = 0;
   Game().player(1)->kind = 1;
   SetWord(sym::ProgressMaskWord, 0x0606);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -926,7 +927,7 @@ TEST_F(BreakPhaseTest, StartUpEffectNeedsAnEnabledLinkWithoutTarget) {
 
 // The third character's phase unit runs phases 1 to 3 as its sequences: in
 // the unit's mode 2 (its work word +28) each starts the unit's own task in
-// the place of its follow-up, in the other modes the follow-up; the other
+// the place of its follow-up, in the other modes no task; the other
 // libraries start the follow-ups whatever the word.
 struct SequenceRow {
   const char* name;
@@ -934,25 +935,26 @@ struct SequenceRow {
   int32_t mode;
   CodeSymbol starter;
   int32_t hand_over_state;
-  CodeSymbol started, not_started;
+  std::optional<CodeSymbol> started;
+  std::vector<CodeSymbol> not_started;
 };
 const SequenceRow kSequenceRows[] = {
     {"ambrel_phase_1_mode_2", &kAmbrelNormalBuild, 2, sym::Type1a3StartController, 20, sym::AmbrelStartCrossingCycle,
-     sym::CompositeAHoldTask},
-    {"ambrel_phase_1_mode_1", &kAmbrelRuzareraBuild, 1, sym::Type1a3StartController, 20, sym::CompositeAHoldTask,
-     sym::AmbrelStartCrossingCycle},
+     {sym::CompositeAHoldTask}},
+    {"ambrel_phase_1_mode_1", &kAmbrelRuzareraBuild, 1, sym::Type1a3StartController, 20, std::nullopt,
+     {sym::CompositeAHoldTask, sym::AmbrelStartCrossingCycle}},
     {"ambrel_phase_2_mode_2", &kAmbrelRuzareraBuild, 2, sym::Type1a3AfterPhaseAController, 3,
-     sym::AmbrelStartVolleyPhase, sym::CycleAPhase1Init},
-    {"ambrel_phase_2_mode_0", &kAmbrelNormalBuild, 0, sym::Type1a3AfterPhaseAController, 3, sym::CycleAPhase1Init,
-     sym::AmbrelStartVolleyPhase},
+     sym::AmbrelStartVolleyPhase, {sym::CycleAPhase1Init}},
+    {"ambrel_phase_2_mode_0", &kAmbrelNormalBuild, 0, sym::Type1a3AfterPhaseAController, 3, std::nullopt,
+     {sym::CycleAPhase1Init, sym::AmbrelStartVolleyPhase}},
     {"ambrel_phase_3_mode_2", &kAmbrelNormalBuild, 2, sym::Type1a3AfterPhaseBController, 4, sym::AmbrelStartVolleyPhase,
-     sym::MoveCueInit},
-    {"ambrel_phase_3_mode_1", &kAmbrelRuzareraBuild, 1, sym::Type1a3AfterPhaseBController, 4, sym::MoveCueInit,
-     sym::AmbrelStartVolleyPhase},
+     {sym::MoveCueInit}},
+    {"ambrel_phase_3_mode_1", &kAmbrelRuzareraBuild, 1, sym::Type1a3AfterPhaseBController, 4, std::nullopt,
+     {sym::MoveCueInit, sym::AmbrelStartVolleyPhase}},
     {"tamo_phase_1_mode_2", &kTamoNormalBuild, 2, sym::Type1a3StartController, 20, sym::CompositeAHoldTask,
-     sym::AmbrelStartCrossingCycle},
+     {sym::AmbrelStartCrossingCycle}},
     {"vostik_phase_3_mode_2", &kVostikRuzareraBuild, 2, sym::Type1a3AfterPhaseBController, 4, sym::MoveCueInit,
-     sym::AmbrelStartVolleyPhase},
+     {sym::AmbrelStartVolleyPhase}},
 };
 
 class PhaseUnitSequenceTest : public CompositeATest, public ::testing::WithParamInterface<SequenceRow> {
@@ -973,8 +975,10 @@ TEST_P(PhaseUnitSequenceTest, HandOverStartsTheUnitsOwnTaskOnlyInItsModeTwo) {
   // Only phase 1's hand-over (its state 20) reports 0.
   EXPECT_EQ(RunPhase(handle), row.hand_over_state == 20 ? 0 : 1);
   EXPECT_EQ(PhaseRecord(handle), 0u);
-  EXPECT_TRUE(FollowUpRuns(row.started));
-  EXPECT_FALSE(FollowUpRuns(row.not_started));
+  if (row.started) {
+    EXPECT_TRUE(FollowUpRuns(*row.started));
+  }
+  for (CodeSymbol other : row.not_started) EXPECT_FALSE(FollowUpRuns(other));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, PhaseUnitSequenceTest, ::testing::ValuesIn(kSequenceRows),

@@ -129,11 +129,11 @@ TEST_F(PlayerSideRoutinesTest, SetPlayerMarkRefusesWhileGuarded) {
   R().words_836[1] = 1;
   EXPECT_EQ(Call<uint32_t>(sym::SetPlayerMark, record_[0]), 0u);
   EXPECT_EQ(R().words_836[0].get(), 0u);
-  EXPECT_EQ(Block().player_mark_word().get(), 0u);
+  EXPECT_EQ(Block().second_stage_hold().get(), 0u);
   R().words_836[1] = 0;
   EXPECT_EQ(Call<uint32_t>(sym::SetPlayerMark, record_[0]), 1u);
   EXPECT_EQ(R().words_836[0].get(), 1u);
-  EXPECT_EQ(Block().player_mark_word().get(), 1u);
+  EXPECT_EQ(Block().second_stage_hold().get(), 1u);
 }
 
 TEST_F(PlayerSideRoutinesTest, ResetPlayerRecord) {
@@ -170,7 +170,7 @@ TEST_F(PlayerSideRoutinesTest, ResetPlayerRecord) {
     R().current_slot = 1;
     R().slot(0).gauge = 9;
     R().slot(1).gauge = 9;
-    Block().side_progress_state() = k.state;
+    Block().play_kind() = k.state;
     Block()->mode = k.mode;
     Block()->stage_segment = static_cast<int32_t>(k.segment);
     Block()->level_frames = 0x11;

@@ -157,7 +157,7 @@ uint32_t LivesFreezeWord(const BuildDescriptor& build) {
   if (&build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild) return 1880;
   if (&build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild) return 2160;
   if (&build == &kVostikRuzareraBuild || &build == &kVostikNormalBuild) return 1864;
-  return build.fixed_lives_word;
+  return build.play_kind_words.fixed_lives;
 }
 
 // Each library keeps the game block pointer, the gauge and its countdown,

@@ -317,27 +317,30 @@ struct BoardBuildRow {
   bool has_board;
   bool draws_cells;  // the library's own cell and number drawing are built
   int32_t categories, categories_with_option;
-  DataSymbol set_word;  // the control word the board keeps its set in
+  bool in_mode_block;  // the ranking words are the mode block's +144 (set) and +28 (category)
 };
 
 // The first character's normal module and the third character's two run
 // their board over their digit cells, whose drawing is their own; the third
-// character's keep the set in the control block's word +144, the others in
-// its word +140.
+// character's keep the set in the control block's word +144, their mode
+// block's, and the category in its +28; the others keep them in words of
+// their own (the control block's +140 and +28 in the base module).
 const BoardBuildRow kBoardBuilds[] = {
-    {&kSelaRuzareraBuild, true, true, 3, 3, sym::RankingSetWord},
-    {&kSelaNormalBuild, true, false, 3, 3, sym::RankingSetWord},
-    {&kTamoRuzareraBuild, true, true, 3, 3, sym::RankingSetWord},
-    {&kTamoNormalBuild, true, true, 3, 3, sym::RankingSetWord},
-    {&kAmbrelRuzareraBuild, true, false, 3, 3, sym::AmbrelRankingSetWord},
-    {&kAmbrelNormalBuild, true, false, 3, 3, sym::AmbrelRankingSetWord},
-    {&kVostikRuzareraBuild, true, true, 2, 3, sym::RankingSetWord},
-    {&kVostikNormalBuild, true, true, 2, 3, sym::RankingSetWord},
+    {&kSelaRuzareraBuild, true, true, 3, 3, false},  {&kSelaNormalBuild, true, false, 3, 3, false},
+    {&kTamoRuzareraBuild, true, true, 3, 3, false},  {&kTamoNormalBuild, true, true, 3, 3, false},
+    {&kAmbrelRuzareraBuild, true, false, 3, 3, true}, {&kAmbrelNormalBuild, true, false, 3, 3, true},
+    {&kVostikRuzareraBuild, true, true, 2, 3, false}, {&kVostikNormalBuild, true, true, 2, 3, false},
 };
 
 class RankingBoardBuildTest : public RankingBoardTest, public ::testing::WithParamInterface<BoardBuildRow> {
  protected:
-  RankingBoardBuildTest() : RankingBoardTest(*GetParam().build) {}
+  RankingBoardBuildTest() : RankingBoardTest(*GetParam().build) {
+    mode_block_ = Alloc(4096);
+    SetWord(sym::GameBlockPointer, mode_block_ + 160);
+  }
+  uint32_t SetWordAt() { return GetParam().in_mode_block ? mode_block_ + 144 : Addr(sym::RankingSetWord); }
+  uint32_t CategoryWordAt() { return GetParam().in_mode_block ? mode_block_ + 28 : Addr(sym::RankingCategoryWords); }
+  uint32_t mode_block_ = 0;
 };
 
 TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
@@ -356,7 +359,7 @@ TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
   if (!row.has_board) return;
-  SetWord(sym::RankingCategoryWords, 2);
+  Poke<uint32_t>(CategoryWordAt(), 2);
   Init();
   EXPECT_EQ(Board()->categories.get(), row.categories);
   EXPECT_EQ(Board()->category.get(), 2 % row.categories);
@@ -366,14 +369,16 @@ TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
 }
 
 // The board opens on the set its set word holds and writes the set chosen
-// back there, leaving the other word alone.
+// back there, and its category into the category words; in the third
+// character's libraries the module's own words stay as they are.
 TEST_P(RankingBoardBuildTest, OpensOnTheSetOfTheLibrarysSetWordAndWritesTheChosenSetThere) {
   const BoardBuildRow& row = GetParam();
-  const DataSymbol other =
-      Addr(row.set_word) == Addr(sym::RankingSetWord) ? sym::AmbrelRankingSetWord : sym::RankingSetWord;
-  SetWord(row.set_word, 1);
-  SetWord(other, 0);
+  Poke<uint32_t>(SetWordAt(), 1);
+  Poke<uint32_t>(CategoryWordAt(), 1);
+  SetWord(sym::RankingSetWord, row.in_mode_block ? 7 : 1);
+  SetWord(sym::RankingCategoryWords, row.in_mode_block ? 7 : 1);
   Init();
+  EXPECT_EQ(Board()->category.get(), 1);
   EXPECT_EQ(Board()->set.get(), 1);
   // Every cell still and covered, so the next input is taken and no cell is
   // drawn.
@@ -382,12 +387,18 @@ TEST_P(RankingBoardBuildTest, OpensOnTheSetOfTheLibrarysSetWordAndWritesTheChose
     Poke<int16_t>(Block() + 36 + cell_size * i + (cell_size == 68 ? 20 : 28), kCellStill);
   }
   Board()->state = kBoardShown;
-  SetWord(other, 7);
+  Poke<uint32_t>(CategoryWordAt(), 5);
+  Poke<uint32_t>(CategoryWordAt() + 4, 5);
   SetHeld(0, 0x08);
   Step();
   EXPECT_EQ(Board()->set.get(), 0);
-  EXPECT_EQ(WordAt(row.set_word), 0u);
-  EXPECT_EQ(WordAt(other), 7u);
+  EXPECT_EQ(Peek<uint32_t>(SetWordAt()), 0u);
+  EXPECT_EQ(Peek<uint32_t>(CategoryWordAt()), 1u);
+  EXPECT_EQ(Peek<uint32_t>(CategoryWordAt() + 4), 1u);
+  if (row.in_mode_block) {
+    EXPECT_EQ(WordAt(sym::RankingSetWord), 7u);
+    EXPECT_EQ(WordAt(sym::RankingCategoryWords), 7u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, RankingBoardBuildTest, ::testing::ValuesIn(kBoardBuilds),

@@ -58,7 +58,7 @@ TEST_P(RecordingStateTest, TheStateReachesTheEndOfTheRecording) {
   // the recording.
   const GameBlock block(Addr(sym::PlayerBlock));
   block->flow_mode = kReportMode;
-  block.start_mode() = 0;
+  block.play_kind() = 0;
   block->stage = kResultSegment;
   EXPECT_EQ(Call<uint32_t>(sym::RunGameFlow), 0u);
 

@@ -31,8 +31,8 @@ class SceneryTest : public EnemyTest {
     return work_;
   }
   void SetSpecialMode(bool on) {
-    SetGameWord(build_.runner_stop_mode_word, on ? 2 : 0);
-    SetGameWord(build_.runner_stop_hold_word, on ? 1 : 0);
+    SetGameWord(build_.play_kind_words.kind, on ? 2 : 0);
+    SetGameWord(build_.play_kind_words.late_phases, on ? 1 : 0);
   }
   int32_t SWork(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
   size_t Enlisted() const { return CallsOf(sym::EnlistObject).size(); }

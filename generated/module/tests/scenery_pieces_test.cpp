@@ -216,8 +216,8 @@ TEST_P(SceneryPiecesBuilds, SpecialModeStartsTheSecondTypeHigher) {
   for (const Row& r : {Row{2, 5, 40 * kPixel - 0x2150000}, Row{2, 0, 40 * kPixel}, Row{0, 5, 40 * kPixel}}) {
     SCOPED_TRACE(testing::Message() << r.mode << "/" << r.hold);
     Poke<uint32_t>(Addr(sym::WorkBlockMap), 0);
-    SetGameWord(build.runner_stop_mode_word, r.mode);
-    SetGameWord(build.runner_stop_hold_word, r.hold);
+    SetGameWord(build.play_kind_words.kind, r.mode);
+    SetGameWord(build.play_kind_words.late_phases, r.hold);
     Spawn(74, 0, 40 * kPixel, 1);
     Init(kTypeB);
     EXPECT_EQ(Y(), r.y);

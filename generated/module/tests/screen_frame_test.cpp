@@ -287,7 +287,7 @@ TEST_F(ScreenFrameTest, ThePanelsSpritesCarryItsAlphaAndTheirFlicker) {
 
 TEST_F(ScreenFrameTest, ABackdropOfBlackTilesIsDrawnByTheirCornersAndNotCounted) {
   Block().white_alpha = 0;
-  GameBlock(game_).screen_skip() = 1;
+  GameBlock(game_).play_kind() = 1;
   SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Frame();
   ASSERT_EQ(drawn_.size(), 80u);
@@ -306,7 +306,7 @@ TEST_F(ScreenFrameTest, ABackdropOfBlackTilesIsDrawnByTheirCornersAndNotCounted)
 }
 
 TEST_F(ScreenFrameTest, WithoutContentOnlyTheBackdropPhasesFadeAndFlashRun) {
-  GameBlock(game_).screen_skip() = 1;
+  GameBlock(game_).play_kind() = 1;
   Block().variant = 0;
   Block().sub_mode = 0;
   Block().panel_table = 0x31;
@@ -529,7 +529,7 @@ TEST_F(ScreenInitTest, TheEndChoiceFollowsTheModesCourseEntry) {
     SCOPED_TRACE(std::to_string(row.count) + " " + std::to_string(row.course_word));
     Game()->mode = 1;
     Game()->segment_word_104 = row.count;
-    Game().screen_skip() = row.skip;
+    Game().play_kind() = row.skip;
     SetWord(sym::CourseTable, row.course_word, 6 * 1 + 4);
     Init();
     EXPECT_EQ(Block().end_choice, row.end_choice);
@@ -537,7 +537,7 @@ TEST_F(ScreenInitTest, TheEndChoiceFollowsTheModesCourseEntry) {
 }
 
 TEST_F(ScreenInitTest, WithoutContentTheScreenClosesAtOnceYetIsInstalled) {
-  Game().screen_skip() = 1;
+  Game().play_kind() = 1;
   Init();
   EXPECT_EQ(Block().phase, kScreenClosing);
   EXPECT_TRUE(CallsOf(sym::ArmOneShotEvent).empty());

@@ -464,7 +464,7 @@ TEST_F(SegmentJobTest, FastForwardAndReplaySpawnOnlyTheirTypes) {
     Layer(0).distance = 128 * k.row;
     Layer(0).time = k.row;
     Layer(0).last_time = k.row;
-    Block().start_mode() = k.play_kind;
+    Block().play_kind() = k.play_kind;
     Block().late_phases() = k.late;
     State().hold = k.skipping ? 1 : 0;
     Frame();

@@ -455,8 +455,8 @@ TEST_P(SequenceControllerBuilds, SpecialModeHoldsChannelEightAndFreezesTheRest) 
     Init();
     SetChannel(kOffsetWords, 0, 1, 0x8000);
     SetChannel(kStepWords, 3, 0, 0x10000);
-    SetGameWord(build.runner_stop_mode_word, r.mode);
-    SetGameWord(build.runner_stop_hold_word, r.hold);
+    SetGameWord(build.play_kind_words.kind, r.mode);
+    SetGameWord(build.play_kind_words.late_phases, r.hold);
     Update(100);
     EXPECT_EQ(Channel(kStepWords, 3, 0), 0u);
     EXPECT_EQ(Offset(0, 1), r.special ? 0x8000 : 0xC000);

@@ -165,14 +165,14 @@ class SlotReportTest : public SlotGameFlowTest, public ::testing::WithParamInter
 TEST_P(SlotReportTest, SubmitsOrResetsByThePendingWord) {
   const ReportCase& t = GetParam();
   SetState(8);
-  Block().pending = t.pending;
+  Game().play_kind() = t.pending;
   Block().play_mode = 2;
   Block().frame_countdown = 5;
   EXPECT_EQ(Frame(), 0u);
   EXPECT_EQ(WordAt(sym::QuickRestartRequest), t.quick_restart);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].size(), t.record ? 24u : 0u);
-  EXPECT_EQ(Block().pending.get(), 0u);
+  EXPECT_EQ(Game().play_kind().get(), 0u);
   EXPECT_EQ(WordAt(sym::RankingCategoryWords, 0), 2u);
   EXPECT_EQ(WordAt(sym::RankingCategoryWords, 1), 1u);
   EXPECT_EQ(CallsOf(sym::KillFlowJobs).size(), 1u);
@@ -245,7 +245,7 @@ TEST_F(SlotGameFlowTest, StartKindThreeEndsTheGameOnTheNextFrame) {
   SetStatusWord(64, 3);
   Press(1);
   Frame();
-  EXPECT_EQ(Block().pending.get(), 3u);
+  EXPECT_EQ(Game().play_kind().get(), 3u);
   EXPECT_EQ(SubState(), 2);
   EXPECT_TRUE(CallsOf(sym::JoinPlayer).empty());
   Frame();
@@ -284,8 +284,8 @@ TEST_F(SlotGameFlowTest, StartKindTwoSetsBothRecordsFromTheStartParameters) {
   EXPECT_EQ(Block().variant.get(), 2u);
   EXPECT_EQ(Game().slot_gauge_gate().get(), 9u);
   EXPECT_EQ(Game().stock_frozen().get(), 1u);
-  EXPECT_EQ(Block().unlimited_stock.get(), 1u);
-  EXPECT_EQ(Block().start_flag_3484.get(), 1u);
+  EXPECT_EQ(Game().unlimited_stock().get(), 1u);
+  EXPECT_EQ(Game().late_phases().get(), 1u);
   EXPECT_EQ(SubState(), 1);
   // The fixed-lives flag keeps an extra life from being added.
   UseModuleRoutine(sym::AddLife);
@@ -381,7 +381,7 @@ TEST_F(SlotGameFlowTest, StateThreeSetsThePauseWordAndTheEventFlag) {
   for (const Row& row : rows) {
     SetState(3);
     Block().play_mode = row.mode;
-    Block().pending = row.pending;
+    Game().play_kind() = row.pending;
     SetWord(sym::OneShotCount, row.count);
     SetWord(sym::OneShotEnabled, 9);
     match_ = row.match;
@@ -470,7 +470,7 @@ TEST_F(SlotGameFlowTest, StateFourBranchesToTheEndOfPlay) {
 
   // A quit game with a pending start kind reports at once.
   Block().record_selector = 1;
-  Block().pending = 2;
+  Game().play_kind() = 2;
   EXPECT_EQ(Call<uint32_t>(sym::ContinuePlay), 0u);
   EXPECT_EQ(FirstArguments(sym::PostHostRequest), (std::vector<uint32_t>{16}));
   EXPECT_EQ(Block().ending_word.get(), 1u);
@@ -478,7 +478,7 @@ TEST_F(SlotGameFlowTest, StateFourBranchesToTheEndOfPlay) {
 
   // Without one it queues the quit entry.
   SetState(4);
-  Block().pending = 0;
+  Game().play_kind() = 0;
   EXPECT_EQ(Call<uint32_t>(sym::ContinuePlay), 0u);
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::QuitJob, 48, block_, 0x100)}));
   EXPECT_EQ(Block().fixed().quit_job.get(), 0x100u);
@@ -513,8 +513,8 @@ TEST_F(SlotGameFlowTest, StateFourWaitsOutADirectStart) {
 TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
   SlotGameBlock& b = Block();
   for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &Game().join_mask(), &b.fixed().flow_word_128, &b.record_byte_word,
-                             &b.pending, &b.state4_wait, &Game().stock_frozen(), &b.unlimited_stock, &Game().second_stage_hold(),
-                             &b.start_flag_3484, &Game().slot_gauge_gate()}) {
+                             &Game().play_kind(), &b.state4_wait, &Game().stock_frozen(), &Game().unlimited_stock(), &Game().second_stage_hold(),
+                             &Game().late_phases(), &Game().slot_gauge_gate()}) {
     *word = 0x77;
   }
   b.table_lead_byte = 9;
@@ -527,8 +527,8 @@ TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
 
   Call(sym::ResetGameFlow, 1u);
   for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &Game().join_mask(), &b.fixed().flow_word_128, &b.record_byte_word,
-                             &b.pending, &b.state4_wait, &Game().stock_frozen(), &b.unlimited_stock, &Game().second_stage_hold(),
-                             &b.start_flag_3484, &Game().slot_gauge_gate()}) {
+                             &Game().play_kind(), &b.state4_wait, &Game().stock_frozen(), &Game().unlimited_stock(), &Game().second_stage_hold(),
+                             &Game().late_phases(), &Game().slot_gauge_gate()}) {
     EXPECT_EQ(word->get(), 0u);
   }
   EXPECT_EQ(b.start_gate.get(), 1u);

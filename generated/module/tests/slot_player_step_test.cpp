@@ -195,7 +195,7 @@ TEST_F(SlotPlayerTest, TheStockIsRefusedOrKeptAsTheBlockSays) {
                                          {"Unlimited", 0, 1, 1, 1, 2, 64}}) {
     Rec(0).slot(0).stock = 2;
     Block().stock_action_block = row.blocked;
-    Block().unlimited_stock = row.unlimited;
+    Game().unlimited_stock() = row.unlimited;
     Block().frame_countdown = 3;
     special_result_ = row.started;
     EXPECT_EQ(Call<uint32_t>(sym::TriggerSpecial, RecAddr(0), 0u, 0u), row.result) << row.name;

@@ -452,7 +452,7 @@ TEST_F(SlotTest, AStockGrowsToSixUnlessTheGateIsSet) {
   } cases[] = {{0, 0, 1}, {5, 0, 6}, {6, 0, 6}, {9, 0, 6}, {6, 1, 6}, {2, 1, 2}};
   for (const auto& k : cases) {
     R().slots[1].stock = k.before;
-    Block().stock_gate() = k.gate;
+    Block().unlimited_stock() = k.gate;
     EXPECT_EQ(Call<uint32_t>(sym::AddSpecialStock, record_[0], 1u), 1u);
     EXPECT_EQ(R().slots[1].stock.get(), k.after);
     EXPECT_EQ(R().slots[0].stock.get(), 0);

@@ -81,7 +81,7 @@ TEST_F(PickupTest, RaisesTheStockOrPowerAndScores) {
     RecordView(0).slots[1].stock = t.stock;
     RecordView(0).slots[0].stock = 1;
     RecordView(0).power() = t.power;
-    Game().stock_gate() = t.gate;
+    Game().unlimited_stock() = t.gate;
 
     EXPECT_EQ(Collect(t.handler), 0u);
     EXPECT_EQ(RecordView(0).slots[1].stock.get(), t.stock_after);

@@ -518,7 +518,7 @@ TEST_P(SegmentWordsTest, TheMeterTheQuitAndTheMarkUseTheLibrarysWords) {
   EXPECT_EQ(static_cast<int32_t>(Meter(6)), 6);
 
   // The quit, outside a normal play, sets only its word.
-  Block().start_mode() = 1;
+  Block().play_kind() = 1;
   Call(sym::RequestQuit);
   EXPECT_EQ(word(row.quit), 1u);
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -18,7 +19,7 @@ constexpr uint32_t kState = 4, kCountdown = 6, kFade = 16, kColour = 20, kSegmen
 constexpr uint32_t kScroll = 280, kKeys = 540, kCoverShown = 552, kAlpha = 556, kStartMode = 560;
 // Game record offsets of the base build.
 constexpr uint32_t kCurrentPlayer = 68, kSegmentSelector = 92, kWord140 = 140, kStarted = 308;
-constexpr uint32_t kSoundHold = 316, kWord320 = 320, kByte371 = 371, kStartModeWord = 1864;
+constexpr uint32_t kSoundHold = 316, kWord320 = 320, kByte371 = 371;
 constexpr uint32_t kLatePhases = 1896;
 
 // A frame of the sequencer as the test sees it.
@@ -40,7 +41,7 @@ class StageSequencerTest : public ModuleTest {
     const ListedNodes nodes = ListEventNodes(kKey, 4);
     node_ = nodes.node;
     other_node_ = nodes.other;
-    game_ = Alloc(2048);
+    game_ = Alloc(4096);
     pool_ = Alloc(52 * 200);
     for (uint32_t i = 0; i < 16; ++i) SetWord(sym::StagePairTable, 0x100 + i, i);
     for (uint32_t i = 0; i < 4; ++i) SetWord(sym::SideRecordPairs, 0x200 + i, i);
@@ -70,7 +71,7 @@ class StageSequencerTest : public ModuleTest {
   uint32_t B() { return Addr(sym::StageSequencerBlock); }
   uint32_t GameLate(uint32_t offset) { return game_ + offset - Build().late_words_shift; }
   void Init(uint32_t start_mode) {
-    Poke<uint32_t>(GameLate(kStartModeWord), start_mode);
+    GameBlock(game_).play_kind() = start_mode;
     Poke<uint32_t>(game_ + kSegmentSelector, 3);
     Call(sym::StageSequencerInit, kKey, game_);
   }
@@ -474,6 +475,28 @@ TEST_P(StageSequencerBuildTest, RunsItsBuildsScreens) {
   Call(sym::StageSequencerRemove, kKey, 0u);
   EXPECT_EQ(Peek<uint32_t>(manager + words), 0xFFFFFFFFu);
   EXPECT_EQ(Peek<uint32_t>(manager + words + 4), 8u);
+}
+
+// The start mode is the play kind the game flow (or the two-slot flow's
+// state 1) writes, and the late phases its flag beside it, at the library's
+// own places in its game block.
+TEST_P(StageSequencerBuildTest, TakesTheStartModeFromTheLibrarysPlayKind) {
+  struct Place {
+    const BuildDescriptor* build;
+    uint32_t play_kind, late_phases;
+  };
+  const std::vector<Place> places = {{&kSelaRuzareraBuild, 1864, 1896},   {&kSelaNormalBuild, 3452, 3484},
+                                     {&kTamoRuzareraBuild, 1860, 1888},   {&kTamoNormalBuild, 1860, 1888},
+                                     {&kAmbrelRuzareraBuild, 2136, 2168}, {&kAmbrelNormalBuild, 2136, 2168},
+                                     {&kVostikRuzareraBuild, 1844, 1872}, {&kVostikNormalBuild, 1844, 1872}};
+  const Place& place = LibraryRow(places, GetParam());
+  Poke<uint32_t>(game_ + place.play_kind, 2);
+  Poke<uint32_t>(game_ + place.late_phases, 1);
+  Poke<uint32_t>(game_ + kSegmentSelector, 3);
+  Call(sym::StageSequencerInit, kKey, game_);
+  EXPECT_EQ(Peek<uint32_t>(B() + kStartMode), 2u);
+  // The stage starts at once, in its late phases: 10 + the segment.
+  EXPECT_EQ(Args(sym::DispatchStagePhase, 0), std::vector<uint32_t>{13});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, StageSequencerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

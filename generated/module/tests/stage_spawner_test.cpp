@@ -229,7 +229,7 @@ TEST_P(StageLibraryTest, TheCommandsUseTheGameBlockWordsOfTheirLibrary) {
        [this] { return Flow().scroll_x(0).get() == 3 * kSineOne && Flow().scroll_y(0).get() == 0; }},
       {"hold time in the fast-forward play kind",
        [this] {
-         Flow().start_mode() = 2;
+         Flow().play_kind() = 2;
          Flow().late_phases() = 5;
          Table({{0, 13}});
          RunAs(-1, 0);
@@ -349,7 +349,7 @@ TEST_F(StageTest, TheHoldTimeCommandStopsOneLayerOrAllFour) {
   for (const auto& [what, index, word_1864, word_1896, flags] : cases) {
     SCOPED_TRACE(what);
     for (StageLayer& each : control().layers) each.end_flag = 0;
-    Flow().start_mode() = word_1864;
+    Flow().play_kind() = word_1864;
     Flow().late_phases() = word_1896;
     Table({{0, 13}});
     RunAs(index, 0);

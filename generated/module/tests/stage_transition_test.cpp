@@ -271,7 +271,7 @@ TEST_F(StageTransitionTest, TheLastStageAtTheLoopLimitEndsTheGameAtFullWhite) {
 
 TEST_F(StageTransitionTest, TheGameEndInAnotherPlayModeRetiresNoPlayer) {
   Block()->segment_pair[0] = 2;
-  Block().start_mode() = 1;
+  Block().play_kind() = 1;
   Begin(4, kFinalStage);
   Run();
   EXPECT_EQ(CallsOf(sym::RunCallbackSlotB).size(), 2u);
@@ -279,7 +279,7 @@ TEST_F(StageTransitionTest, TheGameEndInAnotherPlayModeRetiresNoPlayer) {
 }
 
 TEST_F(StageTransitionTest, PlayModeTwoTakesEveryRealStageChangeThroughTheLoopCheck) {
-  Block().start_mode() = 2;
+  Block().play_kind() = 2;
   Begin(1, 2);
   const std::vector<uint32_t> states = Run(600);
   ASSERT_GE(states.size(), 7u);
@@ -287,7 +287,7 @@ TEST_F(StageTransitionTest, PlayModeTwoTakesEveryRealStageChangeThroughTheLoopCh
 }
 
 TEST_F(StageTransitionTest, PlayModeTwoFastForwardsTheNextStageAsItsCountEnds) {
-  Block().start_mode() = 2;
+  Block().play_kind() = 2;
   Block().late_phases() = 1;
   SetWord(sym::FastForwardStepTable, 40, 0);
   Begin(0, 0);
