@@ -567,13 +567,16 @@ struct ScreenInitWords {
 // debug word dump, which only the base build has.
 enum class FrameSlowdownVersion : uint8_t { kShared, kNone, kOwn };
 enum class WordDumpVersion : uint8_t { kBase, kNone };
-// The score items' routines that a library has of its own (not built yet):
-// none; the collect phase, both hit routines with the second nearer-player
-// test, and the counting display of a mode-0 pickup, with a six-digit
-// display of a mode-1 pickup (the first character's normal module); the hit
-// routine and the counting display of a mode-0 pickup (the third
-// character's modules); both hit routines and that display (the fourth
-// character's modules). Registered through the routine version table.
+// The score items' routines that a library has of its own: none; the
+// collect phase, both hit routines with the second nearer-player test, and
+// the counting display of a mode-0 pickup, with a six-digit display of a
+// mode-1 pickup (the first character's normal module); both hit routines and
+// the counting display of a mode-0 pickup (the third character's modules:
+// the items' list of own routines names only the pickup's hit routine there,
+// the hit routines' own account gives them their own drain routine too,
+// which is followed; see item_collection.cpp); both hit routines and that
+// display (the fourth character's modules). Registered through the routine
+// version table.
 enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHits };
 
 // The score item kinds A to D and their value pop-up: the shared routines;
@@ -638,7 +641,8 @@ struct StageStrength {
 // sprites of its sparks, its burst sprite and its orb, the strengths set as
 // a mode B burst breaks out and as a mode A orb blows up, what the frame
 // drains of the player's item value and total (by how much, and whether
-// only the value, never below 1), the game block
+// only the value, never below 1; the third character's 5 where another
+// account gives 55, see DrainBurstItemWords), the game block
 // word a burst's end sets to 64, and whether the start copies the player
 // number into the hit box's word +100.
 struct BurstUnitValues {
@@ -687,8 +691,10 @@ enum class CompositionStepBVersion : uint8_t { kCommon, kThirdCharacter, kFourth
 // two hitter words its defeat keeps in the object record, the layer of its
 // defeat effect (0: none), whether its defeat scores through the module's
 // own rule, and whether its request goes through the request word in every
-// mode above 0 (else in mode 1 only). Its request routine is the base one or
-// the common build's (not built yet).
+// mode above 0 (else in mode 1 only; the third character's own request is
+// the base one with that rule). Its request routine is the base one or the
+// kill request of the first character's normal module, which the fourth
+// character's modules run in their own form (PostKillRequest).
 struct TimedCoreRules {
   int32_t gauge_maxima[4];
   uint32_t late_shift;
@@ -843,7 +849,12 @@ struct ObjectShotRules {
   // The group-3a object D's fan reads the no-fire word before each bullet
   // (its library's own firing routine) instead of once per fan.
   bool fan_checks_each_bullet;
-  // Bytes of the latest hit record the group-3b object D copies to its parent.
+  // Bytes of the latest hit record the group-3b object D copies to its
+  // parent: 36, or 32 in the second to fourth characters' modules. The
+  // formation's account says those modules share the first character's
+  // normal module's hit routine, which copies 36; the common build's list of
+  // its routines in the other libraries says their copy takes 32. The list
+  // names this routine and these libraries one by one, so it is followed.
   uint32_t hit_record_copy;
   // Halfword +26 of the group-3d object G's single mode-0 bullets.
   uint16_t single_shot_word_26;
@@ -1202,7 +1213,9 @@ enum class EnemyFiringVersion : uint8_t { kBase, kCommon };
 enum class SharedCommonRoutineVersion : uint8_t { kBase, kCommon };
 // The kill handling routines that differ by character: the base library's
 // (not built here), the first character's normal module's, the third
-// character's own (not built here) and the fourth character's.
+// character's own (not built here; its kill request is the timed core's
+// base request with the any-mode rule, TimedCoreRules) and the fourth
+// character's.
 enum class KillHandlingVersion : uint8_t { kBase, kSelaNormal, kOwn, kVostik };
 // The eleven-digit scores: the libraries that keep a player's score as
 // digit bytes carry the digit routines and their own high-score tables
