@@ -178,9 +178,9 @@ uint32_t CollectDrainItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
 // leave them the shared drain routine above. The account of the items' hit
 // routines, library by library, gives those modules a drain routine of their
 // own: the shared drain's score, and a cost that grows with the player's
-// item value, held at 1 in every game mode but 0. That account is the one that tells
-// what the routine does in those modules, so they run their own drain
-// (CollectDrainItemThird). Both accounts agree on the rest: the pickup's hit
+// item value, held at 1 in every game mode but 0. That account is the one
+// that tells what the routine does in those modules, so they run their own
+// drain (CollectDrainItemThird). Both accounts agree on the rest: the pickup's hit
 // routine is the library's own in the third and fourth characters' modules,
 // both hit routines are in the fourth's, and the collect phase is the shared
 // one outside the first character's normal module, on layer 125 in the third
