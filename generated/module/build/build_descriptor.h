@@ -61,8 +61,8 @@ enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 
 // The side-stream, pair-drop and signal-pair shooter bullets' updates: the
 // base build's own, or the common build's (the pair drop's is the trail
-// shooter; the side stream's is not built yet; registered through the
-// routine version table).
+// shooter; the side stream's and the signal pair's are the base bodies;
+// registered through the routine version table).
 enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
 // The blast, bouncing, drifting and delayed-turn bullet kinds: the three
 // frame-countdown blasts (the base build's own, the common build's, which
@@ -233,8 +233,7 @@ enum class G2BGunVersion : uint8_t { kBase, kCommon };
 // The large composites' attack-step workers whose common-build copies differ
 // beyond the values the descriptor carries (the group 1a snipe-then-stream
 // and spoke-ring workers, five of G5B's): the base build's, or the common
-// build's own copies, routines of their own not built yet (registered
-// through the routine version table).
+// build's own copies (registered through the routine version table).
 enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 
 // Which common sub-task starters and shot workers a library carries.
@@ -265,8 +264,9 @@ enum class G4AttackVersion : uint8_t { kBase, kCommon, kCommonWithoutRampAndSwin
 enum class UnitLSetUpVersion : uint8_t { kBase, kMode2StateSet, kMode2Fixed, kLevelStreams };
 // Its attack routines and hit routine: the base ones, or the build's own.
 enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
-// The hopping gunner's init: the base build's, or the library's own (not
-// built yet; registered through the routine version table).
+// The hopping gunner's init: the base build's, or the library's own, which
+// never reads the player-state byte and so runs the same steps (registered
+// through the routine version table).
 enum class HoppingGunnerInitVersion : uint8_t { kBase, kCommon };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
@@ -307,8 +307,8 @@ enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 // The opening turret's firing routines of game modes 1 and 2.
 enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
 // The twin-turret fortress's attack routines: the base build's (by the
-// player-state byte), or the common build's own (not built yet; registered
-// through the routine version table).
+// player-state byte), or the common build's own for modes 0 and 1
+// (registered through the routine version table).
 // (kCommonOwnShots: the common build's mode-0 and mode-1 attacks with the
 // fourth character's volley and arm-gun shots.)
 enum class FortressAttackVersion : uint8_t { kBase, kCommon, kCommonOwnShots };
@@ -538,7 +538,9 @@ struct EffectPoolLayout {
 // spawner, or the first character's normal module's own (no refusal at the
 // players' end signals, the gauge or tally word, a faster pickup display);
 // the frame update that counts the records spawned for a player and raises
-// one-shot event 25 at 250 of them, the one that counts nothing, the one
+// one-shot event 25 at 250 of them, the one that counts nothing (the third
+// character's, without the module word of another account of it, see
+// UpdateEffectsUncounted), the one
 // that holds the collect guard word at 1 instead of counting it down (its
 // block has no pop-up count), or that module's own (the chip display
 // window, the ceiling word, the players' current forms); and the record
@@ -567,13 +569,16 @@ struct ScreenInitWords {
 // debug word dump, which only the base build has.
 enum class FrameSlowdownVersion : uint8_t { kShared, kNone, kOwn };
 enum class WordDumpVersion : uint8_t { kBase, kNone };
-// The score items' routines that a library has of its own (not built yet):
-// none; the collect phase, both hit routines with the second nearer-player
-// test, and the counting display of a mode-0 pickup, with a six-digit
-// display of a mode-1 pickup (the first character's normal module); the hit
-// routine and the counting display of a mode-0 pickup (the third
-// character's modules); both hit routines and that display (the fourth
-// character's modules). Registered through the routine version table.
+// The score items' routines that a library has of its own: none; the
+// collect phase, both hit routines with the second nearer-player test, and
+// the counting display of a mode-0 pickup, with a six-digit display of a
+// mode-1 pickup (the first character's normal module); both hit routines and
+// the counting display of a mode-0 pickup (the third character's modules:
+// the items' list of own routines names only the pickup's hit routine there,
+// the hit routines' own account gives them their own drain routine too,
+// which is followed; see item_collection.cpp); both hit routines and that
+// display (the fourth character's modules). Registered through the routine
+// version table.
 enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHits };
 
 // The score item kinds A to D and their value pop-up: the shared routines;
@@ -638,7 +643,8 @@ struct StageStrength {
 // sprites of its sparks, its burst sprite and its orb, the strengths set as
 // a mode B burst breaks out and as a mode A orb blows up, what the frame
 // drains of the player's item value and total (by how much, and whether
-// only the value, never below 1), the game block
+// only the value, never below 1; the third character's 5 where another
+// account gives 55, see DrainBurstItemWords), the game block
 // word a burst's end sets to 64, and whether the start copies the player
 // number into the hit box's word +100.
 struct BurstUnitValues {
@@ -687,8 +693,10 @@ enum class CompositionStepBVersion : uint8_t { kCommon, kThirdCharacter, kFourth
 // two hitter words its defeat keeps in the object record, the layer of its
 // defeat effect (0: none), whether its defeat scores through the module's
 // own rule, and whether its request goes through the request word in every
-// mode above 0 (else in mode 1 only). Its request routine is the base one or
-// the common build's (not built yet).
+// mode above 0 (else in mode 1 only; the third character's own request is
+// the base one with that rule). Its request routine is the base one or the
+// kill request of the first character's normal module, which the fourth
+// character's modules run in their own form (PostKillRequest).
 struct TimedCoreRules {
   int32_t gauge_maxima[4];
   uint32_t late_shift;
@@ -712,10 +720,13 @@ struct EmitterRingMode1 {
 };
 
 // The formation unit: its hit routine (the base one, or the common build's,
-// not built yet), and the parent's work word that signals its end.
+// which the second to fourth characters' modules share with the first
+// character's normal module, copying less of the hit record, see
+// ObjectShotRules), and the parent's work word that signals its end.
 enum class FormationUnitHitVersion : uint8_t { kBase, kCommon };
 // Class J: its weapons and its hit routine (the base ones, or the build's
-// own; the build's own weapons are not built yet).
+// own: its weapons are the common build's broad-wing and nose-gunner
+// motions).
 enum class UnitJWeaponsVersion : uint8_t { kBase, kOwn };
 enum class UnitJHitVersion : uint8_t { kBase, kOwn };
 // Where a hit's attacker record keeps the three words that the units copy
@@ -733,12 +744,12 @@ struct TwinChildBoxes {
   uint32_t rising_boxes;
 };
 // The unshootable child's update: the base build's, or the library's own
-// (not built yet).
+// (the common build's drifting gunner frame).
 enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 
 // The hatch enemy's mode-2 attack: the base build's own, or the common
-// build's (a routine of its own, not built yet; nothing is registered at
-// either symbol in a library that lacks it).
+// build's twin fans, which every other library runs at that symbol (their
+// own mode-2 routine in place of the base one).
 enum class Enemy41AAttackCVersion : uint8_t { kBase, kCommon };
 // The mode-2 set-up of Enemy42B and its drones: by the player-state byte
 // (42B's strength, the drone's first shot wait and reload), with 42B's two
@@ -842,7 +853,12 @@ struct ObjectShotRules {
   // The group-3a object D's fan reads the no-fire word before each bullet
   // (its library's own firing routine) instead of once per fan.
   bool fan_checks_each_bullet;
-  // Bytes of the latest hit record the group-3b object D copies to its parent.
+  // Bytes of the latest hit record the group-3b object D copies to its
+  // parent: 36, or 32 in the second to fourth characters' modules. The
+  // formation's account says those modules share the first character's
+  // normal module's hit routine, which copies 36; the hit routine's own
+  // account, library by library, says their copy takes 32. The routine's own
+  // account is followed.
   uint32_t hit_record_copy;
   // Halfword +26 of the group-3d object G's single mode-0 bullets.
   uint16_t single_shot_word_26;
@@ -1201,7 +1217,9 @@ enum class EnemyFiringVersion : uint8_t { kBase, kCommon };
 enum class SharedCommonRoutineVersion : uint8_t { kBase, kCommon };
 // The kill handling routines that differ by character: the base library's
 // (not built here), the first character's normal module's, the third
-// character's own (not built here) and the fourth character's.
+// character's own (not built here; its kill request is the timed core's
+// base request with the any-mode rule, TimedCoreRules) and the fourth
+// character's.
 enum class KillHandlingVersion : uint8_t { kBase, kSelaNormal, kOwn, kVostik };
 // The eleven-digit scores: the libraries that keep a player's score as
 // digit bytes carry the digit routines and their own high-score tables

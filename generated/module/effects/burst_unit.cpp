@@ -327,6 +327,16 @@ constexpr int32_t kTallyModeWord = 2;
 // The burst wears the player's items down: in the single mode the first
 // word stops at 1 and the second keeps falling; otherwise both stop at 0.
 // Where only the first word is drained, it never falls below 1.
+//
+// The third character's modules have two accounts of this drain. The burst
+// unit's own account of every library's frame drains their two words by 5
+// with the bounds above (the first at 1 and the second unbounded in mode 1,
+// both at 0 otherwise). The account of the first character's normal module's
+// frame, in its list of the other libraries, drains them by 55, holding the
+// first at 1 and leaving the second unbounded in every mode but 0. That
+// account describes its own module's frame and only lists the others, while
+// the unit's account describes this routine in each library, so the unit's
+// account is followed: 5, with the mode-1 bounds.
 void DrainBurstItemWords(PlayerBlock p) {
   const BurstUnitValues& unit = Build().burst_unit;
   const uint32_t mode = GameBlock(p.game_block())->mode.get();

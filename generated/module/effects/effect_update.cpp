@@ -119,6 +119,17 @@ void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
 }
 
 void UpdateEffectsCounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = true}); }
+// The third character's frame. The effect manager's own account of this
+// frame in each library gives the third character's modules only two
+// differences: no count of records spawned for a player and no event 25 (on
+// their own record and player block layout). The first character's normal
+// module's account, listing the other libraries, adds that their frame also
+// stores, every frame, the entry of a word table in their module data chosen
+// by the game block's word +88 into a module word, which their pop-up
+// compares its frame's count with. Neither account gives the table's place
+// or its words, so there is nothing to store: the frame follows the manager's
+// own account, and the pop-up keeps the shared per-frame limit
+// (UpdatePickupNumberThird).
 void UpdateEffectsUncounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = false}); }
 void UpdateEffectsGuardHeld(GuestContext& c) { RunEffectFrame(c, {.guard_held = true, .counts_sourced = false}); }
 void UpdateEffectsCommon(GuestContext& c) {

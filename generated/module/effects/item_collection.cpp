@@ -171,6 +171,21 @@ uint32_t CollectDrainItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
 // chip start (effects/common_item_chips.cpp); the third and fourth
 // characters' modules have hit routines of their own
 // (effects/item_collection_variants.cpp).
+//
+// The third character's drain item has two accounts. The score items' list
+// of the routines each library has of its own names only the pickup's hit
+// routine (and the pop-up) for the third character's modules, which would
+// leave them the shared drain routine above. The account of the items' hit
+// routines, library by library, gives those modules a drain routine of their
+// own: the shared drain's score, and a cost that grows with the player's
+// item value, held at 1 in every game mode but 0. That account is the one
+// that tells what the routine does in those modules, so they run their own
+// drain (CollectDrainItemThird). Both accounts agree on the rest: the pickup's hit
+// routine is the library's own in the third and fourth characters' modules,
+// both hit routines are in the fourth's, and the collect phase is the shared
+// one outside the first character's normal module, on layer 125 in the third
+// character's modules; the fourth character's effect frame holds the guard
+// at 1, so there it always refuses and the item ends.
 ORVANE_ROUTINE_VERSIONS(sym::StartCollectPhase, &BuildDescriptor::item_routines, &StartCollectPhase,
                         &TurnItemIntoScoreChipCommon, &StartCollectPhase, &StartCollectPhase);
 ORVANE_ROUTINE_VERSIONS(sym::CollectItem, &BuildDescriptor::item_routines, &CollectScoreItem, &CollectItemCommon,

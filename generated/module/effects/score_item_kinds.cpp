@@ -624,6 +624,12 @@ namespace {
 // number of 30,000 waits 16 frames before it fades. Beyond the frame's
 // pop-up limit it counts and fades without drawing or moving. It ends as its
 // fade runs out or as the item nears its display corner.
+//
+// The pop-up limit: this display's own account compares the frame's count
+// with a module word that the library's effect frame fills from a word
+// table of its module data, a table whose place and words no account gives,
+// while the effect frame's own account stores no such word (UpdateEffects).
+// The display therefore keeps the shared pop-up's limit of 450 a frame.
 constexpr int32_t kBannerNumber = 30000;
 constexpr int32_t kBannerWait = 16;
 constexpr uint32_t kThirdPrefixSprite = 1758;

@@ -246,6 +246,14 @@ uint32_t ShotDamageBurst(GuestContext& c, uint32_t shot_address, uint32_t, uint3
 // fourth character's (they run it at the core's request symbol): a cancel
 // while the core's time ran out, else the kill, credited to the player who
 // made it through the switch in mode 1.
+//
+// The fourth character's modules have two accounts of this request. The
+// timed core's account says they run the first character's normal module's
+// request as it stands. The kill handling's account gives them their own
+// build of it: the kill flag 0 where that module posts 1, the base layout's
+// work words (from +7688, not +7692) and their own request word. The kill
+// handling's account is the one that describes this routine, library by
+// library, so the fourth character's form is followed.
 void PostKillRequest(GuestContext& c, gp<ObjectRecord> object) {
   const bool vostik = Build().post_kill_request == KillHandlingVersion::kVostik;
   const KillRequestWords& w = *gp<KillRequestWords>(object->work_address + Build().post_kill_request_words);

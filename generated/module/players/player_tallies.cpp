@@ -168,7 +168,10 @@ void ChargePlayerGauge(PlayerBlock player, bool charge, bool short_charge) {
 
 // The record with two slots counts six kinds of pick-up and fills its gauge;
 // the third character's modules keep their own tallies and counters A and C.
-// The fourth character's tallies are the base build's.
+// The fourth character's tallies are the base build's: its modules' own
+// tally routines are described only by their arguments (player record, item
+// kind, value word), not by what they do to the player's words, so the base
+// build's tallies, which take the same arguments, stand in for them.
 ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse0, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse0,
                         &slot_records::CountPickup, &TallyScoreItemMode0, &player_tallies::AddTallyCourse0);
 ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse1, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse1,
