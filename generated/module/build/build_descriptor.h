@@ -1609,9 +1609,10 @@ struct BuildDescriptor {
   int32_t ranking_board_sprite_shift;    // added to the board's own sprite ids (not to the name letters)
   bool ranking_tab_shadow;               // the last category tab's middle sprite is shadowed, not pulsed
   bool ranking_third_category_optional;  // the third category is offered only while its control word is set
-  // The control block's ranking words (the set word and the two category
-  // words) are the library's mode block's words (the third character's
-  // ModeBlock, at +144 and +28), not module words of their own.
+  // The control block's two category words are the library's mode block's
+  // +28 and +32 (the third character's ModeBlock), not module words of their
+  // own, and the ranking board writes the set chosen on it to that block's
+  // +144 instead of the set word.
   bool ranking_words_in_mode_block;
 
   // The item pool: the word after its entries that keeps its game block

@@ -163,16 +163,21 @@ class AmbrelModeBlock {
   uint32_t address_;
 };
 
-// The control block's ranking words: the ranking board's selected set and
-// its two category words (the category, and 1 in the place of 2). The third
-// character's libraries keep them in their mode block; the others have
-// them as module words of their own. The block's other words (the screen
-// fade's level, colour and layer after the category words) have no place
-// given in the third character's mode block, and stay words of their own
-// there.
-inline be<uint32_t>& RankingSet(const GuestContext& c) {
+// The control block's ranking words. The set word (+140 in the base
+// module) is the set the ranking board opens on and the attract flow's cycle
+// word; the board writes the set chosen on it back there, except in the
+// third character's libraries, whose board writes it to the mode block's
+// +144 instead while their set-up and the attract flow keep the word of
+// their own: there the board opens on that word, not on the set last
+// chosen. The two category words (the category, and 1 in the place of 2)
+// are the third character's mode block's +28 and +32. The block's other
+// words (the screen fade's level, colour and layer after the category
+// words) have no place given in that mode block, and stay words of their
+// own there.
+inline be<uint32_t>& RankingSet(const GuestContext& c) { return Word(c, sym::RankingSetWord); }
+inline be<uint32_t>& RankingBoardChosenSet(const GuestContext& c) {
   if (Build().ranking_words_in_mode_block) return AmbrelModeBlock::Current(c)->ranking_set;
-  return Word(c, sym::RankingSetWord);
+  return RankingSet(c);
 }
 inline be<uint32_t>& RankingCategory(const GuestContext& c, uint32_t k) {
   if (Build().ranking_words_in_mode_block) return AmbrelModeBlock::Current(c)->ranking_category[k & 1];

@@ -210,7 +210,7 @@ void TakeInput(GuestContext& c, gp<Board> b) {
   const int32_t category = b->category;
   RankingCategory(c, 0) = static_cast<uint32_t>(category);
   RankingCategory(c, 1) = static_cast<uint32_t>(category == 2 ? 1 : category);
-  RankingSet(c) = static_cast<uint32_t>(b->set.get());
+  RankingBoardChosenSet(c) = static_cast<uint32_t>(b->set.get());
   if (confirm) {
     for (auto& cell : b->cells) cell.table_switch = static_cast<int16_t>(cell.table_switch.get() + 1);
   }
@@ -349,7 +349,8 @@ int32_t FindAlphabetIndex(GuestContext& c, uint32_t character) {
 
 // The libraries whose rankings keep decimal digits have a board of their own
 // over wider cells: its row fill, its set-up and its frame; the third
-// character's modules keep its set in a control word of their own.
+// character's modules run the same board, which writes the set chosen on it
+// to their mode block.
 ORVANE_ROUTINE_VERSIONS(sym::InitRankingBoard, &BuildDescriptor::best_score_routines,
                         &ranking_board::InitRankingBoard, &ranking_board::InitDigitRankingBoard,
                         &ranking_board::InitDigitRankingBoard);

@@ -300,6 +300,9 @@ class BestScoreBoardTest : public BestScoresTest, public ::testing::WithParamInt
     SetWord(sym::GameBlockPointer, mode_block_ + 160);
   }
   bool InModeBlock() const { return GetParam() != &kSelaNormalBuild; }
+  // The board opens on the set word and writes the set chosen on it there,
+  // or, in the third character's libraries, to the mode block's +144.
+  uint32_t OpeningSetWordAt() { return Addr(sym::RankingSetWord); }
   uint32_t SetWordAt() { return InModeBlock() ? mode_block_ + 144 : Addr(sym::RankingSetWord); }
   void SetCategory(uint32_t category) {
     Poke<uint32_t>(InModeBlock() ? mode_block_ + 28 : Addr(sym::RankingCategoryWords), category);
@@ -320,7 +323,7 @@ class BestScoreBoardTest : public BestScoresTest, public ::testing::WithParamInt
 TEST_P(BestScoreBoardTest, SetUpFillsTheCellsFromTheSeedTableAndShowsTheChosenRow) {
   SeedTables();
   SetCategory(5);
-  Poke<uint32_t>(SetWordAt(), 1);
+  Poke<uint32_t>(OpeningSetWordAt(), 1);
   Call(sym::InitRankingBoard, kKey);
   ASSERT_EQ(block_sizes_, std::vector<uint32_t>{2356});
   ASSERT_NE(Block(), 0u);
@@ -422,7 +425,7 @@ TEST_P(BestScoreBoardTest, TheColumnIsTheSignedRemainderAndARowOutsideTheSixIsNo
   const Case cases[] = {{7, 0, 1, 1}, {-4, 1, -1, 2}, {0, 2, 0, -1}, {-1, 0, -1, -1}};
   for (const Case& k : cases) {
     SetCategory(static_cast<uint32_t>(k.mode));
-    Poke<uint32_t>(SetWordAt(), static_cast<uint32_t>(k.set));
+    Poke<uint32_t>(OpeningSetWordAt(), static_cast<uint32_t>(k.set));
     Call(sym::InitRankingBoard, kKey);
     ASSERT_NE(Block(), 0u);
     EXPECT_EQ(Board()->category.get(), k.column) << k.mode;
@@ -449,7 +452,7 @@ class DigitBoardFrameTest : public BestScoreBoardTest {
   }
   void Init(uint32_t category, uint32_t set) {
     SetCategory(category);
-    Poke<uint32_t>(SetWordAt(), set);
+    Poke<uint32_t>(OpeningSetWordAt(), set);
     Call(sym::InitRankingBoard, kKey);
   }
   void Step() {

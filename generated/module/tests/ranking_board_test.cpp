@@ -317,14 +317,15 @@ struct BoardBuildRow {
   bool has_board;
   bool draws_cells;  // the library's own cell and number drawing are built
   int32_t categories, categories_with_option;
-  bool in_mode_block;  // the ranking words are the mode block's +144 (set) and +28 (category)
+  bool in_mode_block;  // the board writes its set to the mode block's +144; the category is its +28
 };
 
 // The first character's normal module and the third character's two run
 // their board over their digit cells, whose drawing is their own; the third
-// character's keep the set in the control block's word +144, their mode
-// block's, and the category in its +28; the others keep them in words of
-// their own (the control block's +140 and +28 in the base module).
+// character's board writes the set chosen to the control block's word +144,
+// their mode block's, and keeps the category in its +28; the others keep
+// them in words of their own (the control block's +140 and +28 in the base
+// module).
 const BoardBuildRow kBoardBuilds[] = {
     {&kSelaRuzareraBuild, true, true, 3, 3, false},  {&kSelaNormalBuild, true, false, 3, 3, false},
     {&kTamoRuzareraBuild, true, true, 3, 3, false},  {&kTamoNormalBuild, true, true, 3, 3, false},
@@ -370,12 +371,14 @@ TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
 
 // The board opens on the set its set word holds and writes the set chosen
 // back there, and its category into the category words; in the third
-// character's libraries the module's own words stay as they are.
+// character's libraries it writes the set to the mode block's +144, so the
+// set word keeps what it held, and the module's category words stay as they
+// are.
 TEST_P(RankingBoardBuildTest, OpensOnTheSetOfTheLibrarysSetWordAndWritesTheChosenSetThere) {
   const BoardBuildRow& row = GetParam();
-  Poke<uint32_t>(SetWordAt(), 1);
+  SetWord(sym::RankingSetWord, 1);
+  if (row.in_mode_block) Poke<uint32_t>(SetWordAt(), 7);
   Poke<uint32_t>(CategoryWordAt(), 1);
-  SetWord(sym::RankingSetWord, row.in_mode_block ? 7 : 1);
   SetWord(sym::RankingCategoryWords, row.in_mode_block ? 7 : 1);
   Init();
   EXPECT_EQ(Board()->category.get(), 1);
@@ -396,7 +399,7 @@ TEST_P(RankingBoardBuildTest, OpensOnTheSetOfTheLibrarysSetWordAndWritesTheChose
   EXPECT_EQ(Peek<uint32_t>(CategoryWordAt()), 1u);
   EXPECT_EQ(Peek<uint32_t>(CategoryWordAt() + 4), 1u);
   if (row.in_mode_block) {
-    EXPECT_EQ(WordAt(sym::RankingSetWord), 7u);
+    EXPECT_EQ(WordAt(sym::RankingSetWord), 1u);
     EXPECT_EQ(WordAt(sym::RankingCategoryWords), 7u);
   }
 }
