@@ -196,17 +196,29 @@ inline gp<PromptLayout> PromptLayoutOf(const GuestContext& c, uint32_t slot) {
   return gp<PromptLayout>(Word(c, sym::JoinPromptLayouts, slot).get());
 }
 
-// When the continue trigger word has changed since the panel last saw it:
-// notes the new value and restarts the continue countdown of the ship
-// record (digit 9, both timers 90). True when it restarted.
-inline bool RestartCountdownOnTrigger(const GuestContext& c, gp<OverlayPanel> panel, uint32_t ship) {
+// When the continue trigger word differs from `seen`: notes the new value
+// there. True when it changed.
+inline bool NoteTriggerChange(const GuestContext& c, be<uint32_t>& seen) {
   const uint32_t trigger = Word(c, sym::PressCount);
-  if (panel->trigger_seen == trigger) return false;
-  panel->trigger_seen = trigger;
-  const uint32_t countdown = ship + Build().ship_continue_countdown;
+  if (seen == trigger) return false;
+  seen = trigger;
+  return true;
+}
+
+// Restarts a continue countdown: its two timers 90, then its digit 9 (the
+// digit byte first, the timers after it).
+inline void RestartContinueCountdown(uint32_t countdown) {
   *gp<uint8_t>(countdown + 1) = 90;
   *gp<uint8_t>(countdown + 2) = 90;
   *gp<uint8_t>(countdown) = 9;
+}
+
+// When the continue trigger word has changed since the panel last saw it:
+// notes the new value and restarts the continue countdown of the ship
+// record. True when it restarted.
+inline bool RestartCountdownOnTrigger(const GuestContext& c, gp<OverlayPanel> panel, uint32_t ship) {
+  if (!NoteTriggerChange(c, panel->trigger_seen)) return false;
+  RestartContinueCountdown(ship + Build().ship_continue_countdown);
   return true;
 }
 

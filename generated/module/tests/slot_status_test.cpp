@@ -832,8 +832,6 @@ TEST_F(PlayerStatusTest, PickupTotalsAlignBySideAndBlink) {
 }
 
 TEST_F(PlayerStatusTest, TheContinuePathShowsTheCaptionAndTheOldCountdownDigit) {
-  // The status extras' number digits are not given.
-  ExpectKnownUnreached(sym::DrawPlayerStatusExtras);
   RecordView(1).continue_flag() = 1;
   // A new press count starts a new continue period.
   SetWord(sym::PressCount, 4);

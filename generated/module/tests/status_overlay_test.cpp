@@ -134,6 +134,9 @@ TEST_P(OverlaySetUpTest, RegistersTheFrameRoutinesOfItsOwnVersionOnly) {
             panels || !shared || library.find("ambrel") != std::string::npos);
   const bool prompt = panels || library.find("vostik") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateJoinPrompt) != nullptr, prompt);
+  // The first character's normal module's status extras are the fourth
+  // character's indicator step.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPlayerStatusExtras) != nullptr, !shared);
   for (CodeSymbol s : {sym::InitStatusOverlay, sym::SamplePlayerPosition, sym::GetOverlayPanelOffset,
                        sym::SetTallyEntry, sym::ClearTallyEntries, sym::SetTallyTarget, sym::InitFadeSceneA,
                        sym::UpdateFadeSceneA, sym::UpdateFadeSceneB, sym::UpdateEmblemScene}) {
