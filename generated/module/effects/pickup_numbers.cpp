@@ -226,6 +226,11 @@ XRT_GUEST_ROUTINE(sym::DrawFlyingValue, DrawFlyingValue);
 // modules show a mode-0 pickup's number of their own.
 ORVANE_ROUTINE_VERSIONS(sym::UpdatePickupNumberA, &BuildDescriptor::item_routines, &UpdatePickupNumberA,
                         &UpdatePickupNumberASixDigits, &UpdatePickupNumberA, &UpdatePickupNumberA);
+// The score chip's display routine stands here and at the value pop-up's
+// symbol (effects/score_item_kinds.cpp): the base module's two pop-up
+// routines have that one routine in their place, so its own name is an
+// alias of neither symbol, a name in the symbol map standing for one symbol
+// only.
 ORVANE_ROUTINE_VERSIONS(sym::UpdatePickupNumberB, &BuildDescriptor::item_routines, &UpdatePickupNumberB,
                         &StepScoreChipDisplayCommon,
                         &UpdatePickupNumberThird, &UpdatePickupNumberFourth);

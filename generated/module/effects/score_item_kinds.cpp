@@ -756,7 +756,8 @@ ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindD, &BuildDescriptor::score_item_kinds
 // The fourth character's pop-up counts, moves and draws as its number of a
 // mode-0 pickup does; the first character's normal module's is its score
 // chip's number, the routine it also runs as the pickup number's
-// (effects/common_item_chips.cpp).
+// (effects/common_item_chips.cpp; why it has no alias is said at the
+// pickup number's row, effects/pickup_numbers.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::DrawValuePopup, &BuildDescriptor::score_item_kinds, &DrawValuePopup, &DrawValuePopup,
                         &UpdatePickupNumberFourth, &StepScoreChipDisplayCommon);
 

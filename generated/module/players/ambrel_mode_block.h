@@ -38,7 +38,7 @@ struct AmbrelModeBlockFields {
   // the pattern table set (1, 2, other).
   be<uint32_t> ranking_category[2];
   uint8_t owned_36[20];
-  be<uint32_t> latch_a_copy;     // the info block's first latch, as the start display ends
+  be<uint32_t> third_category;   // the ranking's third category: the finishing flag (the info block's first latch)
   uint8_t owned_60[4];
   be<uint32_t> latch_b_copy;     // the second latch, likewise
   uint8_t owned_68[4];
@@ -99,7 +99,7 @@ struct AmbrelModeBlockFields {
 };
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, ranking_category, 28);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, ranking_set, 144);
-XRT_CHECK_OFFSET(AmbrelModeBlockFields, latch_a_copy, 56);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, third_category, 56);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, latch_b_copy, 64);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_refused, 72);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, level_word, 152);
@@ -182,6 +182,15 @@ inline be<uint32_t>& RankingBoardChosenSet(const GuestContext& c) {
 inline be<uint32_t>& RankingCategory(const GuestContext& c, uint32_t k) {
   if (Build().ranking_words_in_mode_block) return AmbrelModeBlock::Current(c)->ranking_category[k & 1];
   return Word(c, sym::RankingCategoryWords, k & 1);
+}
+// The third category's word: a copy of the game's finishing flag, which the
+// title start loads, and which the screen that ends the game (or, in the
+// third character's libraries, the start display) writes as it sets the
+// flag. A board that offers the third category only to a finished game
+// reads it.
+inline be<uint32_t>& RankingThirdCategoryWord(const GuestContext& c) {
+  if (Build().ranking_words_in_mode_block) return AmbrelModeBlock::Current(c)->third_category;
+  return Word(c, sym::RankingThirdCategory);
 }
 
 }  // namespace orvane::module

@@ -85,7 +85,7 @@ uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, ui
   return AwardKill(c, object, kill, points);
 }
 
-void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x) {
+void ResetPlayerEntry(GuestContext& c, uint32_t record, int32_t x) {
   using namespace pickup_player_routines;
   const PlayerBlock player(record);
   player.event_word() = 0;
@@ -97,7 +97,7 @@ void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x) {
   player.phase_end_word_b() = 0;
   player.gauge_shadow() = 0;
   player.countdown() = kEntryCountdown;
-  player.x() = static_cast<int32_t>(x);
+  player.x() = x;
   player.y() = kEntryY;
   player->ranking_byte = player->pick;
   player->panel_columns = static_cast<int8_t>(Launch(c).respawn_special);

@@ -351,11 +351,15 @@ ORVANE_ROUTINE_VERSIONS(sym::InitPlayerRecord, &BuildDescriptor::ambrel_mode_rou
                         &player_records::InitPlayerRecordRoutine, &AmbrelInitPlayerRecord);
 XRT_GUEST_ROUTINE(sym::LoadExtendSetting, player_records::LoadExtendSettingRoutine);
 XRT_GUEST_ROUTINE(sym::ClearPlayerRecords, player_records::ClearPlayerRecords);
-// The third character's modules reset their counters A and C and restart
-// a record from the restart record after a result; the fourth character's
-// keep other shares of the pickup value and total.
+// The fourth character's modules keep other shares of the pickup value and
+// total. The third character's restart set-up is its segment reset, not a
+// respawn (it places no ship and reduces no tallies), and what a respawn
+// does on that character's own record layout is not given: the shared
+// respawn works on the common record, whose pick-up counts (+144 to +156)
+// and hold word (+180) are the third character's player block address and
+// counter C. So its libraries register nothing here.
 ORVANE_ROUTINE_VERSIONS(sym::RespawnPlayer, &BuildDescriptor::player_counters, &player_records::RespawnPlayerRoutine,
-                        &player_records::RespawnPlayerRoutine, &AmbrelRestartPlayerRecord, &ResetPlayerEntry);
+                        &player_records::RespawnPlayerRoutine, kNotBuilt, &ResetPlayerEntry);
 ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerForRespawn, &BuildDescriptor::player_counters,
                         &player_records::ResetPlayerForRespawnRoutine, &player_records::ResetPlayerForRespawnRoutine,
                         &ResetPlayerCounters, &player_records::ResetPlayerForRespawnRoutine);

@@ -45,7 +45,7 @@ uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, ui
 // The fourth character's respawn at column `x`, which keeps three quarters
 // of the pickup value and half the total (pickup_player_routines.cpp); its
 // libraries run it at RespawnPlayer.
-void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x);
+void ResetPlayerEntry(GuestContext& c, uint32_t record, int32_t x);
 uint32_t AddLife(PlayerBlock record);
 // Passes at most one extend threshold: the player's next extend.
 void RunExtendCheck(GuestContext& c, PlayerBlock record);

@@ -221,7 +221,7 @@ void AmbrelCommitStartLatches(GuestContext& c, uint32_t, uint32_t record) {
   const StartDisplayRecord& d = *gp<StartDisplayRecord>(record);
   if (d.latch_a_request.get() != 0) {
     SetInfoLatchA(c);
-    AmbrelModeBlock::Current(c)->latch_a_copy = Head(c)[kMark];
+    RankingThirdCategoryWord(c) = Head(c)[kMark];
   }
   if (d.latch_b_request.get() != 0) {
     SetInfoLatchB(c);

@@ -13,6 +13,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/records/record_head.h"
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_fade.h"
@@ -213,11 +214,12 @@ void FreeBlockIfSet(GuestContext& c, uint32_t, uint32_t block) {
 
 // A screen that saw the finishing flag clear finishes the game's progress
 // itself when it goes: the flag is the record head's mark, set once and
-// copied to the exchange buffer.
+// copied to the exchange buffer, and its value becomes the ranking's third
+// category word.
 void CompositionCleanupB(GuestContext& c, uint32_t, uint32_t block) {
   if (Composition(block).state().finishing_mark.get() != 0) {
     c.Call(sym::MarkRecordHeadOnce);
-    Word(c, sym::CompositionFinished) = c.Call<uint32_t>(sym::GetRecordHeadMark);
+    RankingThirdCategoryWord(c) = c.Call<uint32_t>(sym::GetRecordHeadMark);
   }
   c.Call(sym::FreePhysicalBlock, block);
 }

@@ -123,7 +123,7 @@ void InitBoard(GuestContext& c, uint32_t key) {
   std::memset(b.get(), 0, sizeof(Board));
   b->cover = kCovered;
   int32_t categories = kCategories;
-  if (Build().ranking_third_category_optional && Word(c, sym::RankingThirdCategory).get() == 0) {
+  if (Build().ranking_third_category_optional && RankingThirdCategoryWord(c).get() == 0) {
     categories = kFewerCategories;
   }
   // The signed remainder: a negative word gives a negative category.

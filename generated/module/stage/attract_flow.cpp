@@ -144,7 +144,7 @@ void SetLastCourse(GuestContext& c, uint32_t course) {
 
 uint32_t GetDemoVariant(GuestContext& c) { return Word(c, sym::DemoVariantWord); }
 void SetTitleFlag(GuestContext& c) { Word(c, sym::TitleFlag) = 1; }
-void LoadTitleByte(GuestContext& c) { Word(c, sym::RankingThirdCategory) = Launch(c).title_option; }
+void LoadTitleByte(GuestContext& c) { RankingThirdCategoryWord(c) = Launch(c).title_option; }
 
 // --- [quit] -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "generated/module/flow/slot_flow.h"
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/players/ambrel_counters.h"
 #include "generated/module/players/high_scores.h"
 #include "generated/module/players/player_iterators.h"
 #include "generated/module/players/player_records.h"
@@ -118,7 +119,7 @@ void UpdatePlayerLife(GuestContext& c, uint32_t record_address, uint32_t block_a
   } else if (record.stock().get() != 0) {
     const int32_t x = block.players_in_game().get() > 1 ? kPairX[k] : kAloneX;
     block->spawn_requests[k] = 1;
-    player_records::Respawn(c, record, block, x);
+    c.Call(sym::RespawnPlayer, record.address(), x);
     c.Call(sym::StartPlayerJob, block.address(), k);
   } else if (launch.continues_allowed == 0) {
     // Without continues the player leaves play once the game has frozen.
@@ -269,9 +270,12 @@ XRT_GUEST_ROUTINE(sym::RunPlayStep, RunPlayStep);
 ORVANE_ROUTINE_VERSIONS(sym::SpawnRequestedPlayers, &BuildDescriptor::game_flow, &SpawnRequestedPlayers, &slot_flow::PlaceStartedPlayers);
 ORVANE_ROUTINE_VERSIONS(sym::StartPlayerJob, &BuildDescriptor::game_flow, &StartPlayerJob, &slot_flow::TakeStartRequest);
 XRT_GUEST_ROUTINE(sym::UpdatePlayerLife, UpdatePlayerLife);
-// The two-side records' library resets its players on their own layout.
-ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerForSegment, &BuildDescriptor::player_side_routines, &ResetPlayerForSegment,
-                        &ResetPlayerRecord);
+// The two-side records' library resets its players on their own layout,
+// and the third character's restart set-up resets its counters A and C and
+// takes the restart record's start values at the same place: the same
+// clearing, the same result-pending test and the same start-byte rule.
+ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerForSegment, &BuildDescriptor::player_counters, &ResetPlayerForSegment,
+                        &ResetPlayerRecord, &AmbrelRestartPlayerRecord, &ResetPlayerForSegment);
 XRT_GUEST_ROUTINE(sym::RetirePlayer, RetirePlayer);
 XRT_GUEST_ROUTINE(sym::RequestQuit, RequestQuit);
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "generated/module/players/ambrel_counters.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -290,8 +291,8 @@ TEST_F(AmbrelCountersTest, TheSettersWriteTheModeCopiesAndTheStageBlock) {
   for (const uint32_t at : {960u, 976u, 992u}) EXPECT_EQ(Peek<uint32_t>(stage + at), 0x5A5A5A5Au) << at;
 }
 
-// The libraries: the third character's counters at the tally and respawn
-// symbols and its setters in its own libraries only.
+// The libraries: the third character's counters at the tally and segment
+// reset symbols and its setters in its own libraries only.
 class AmbrelCountersBuildTest : public AmbrelCountersTest,
                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -309,6 +310,13 @@ TEST_P(AmbrelCountersBuildTest, OnlyTheThirdCharactersLibrariesCountItsWay) {
                                   sym::AmbrelRestartPlayerRecord}) {
     EXPECT_NE(ThisImage().RoutineOf(shared), nullptr);
   }
+  // The restart set-up is what the segment start's player walker runs for
+  // each player; the third character's libraries have no respawn of their
+  // own record.
+  EXPECT_EQ((ThisImage().RoutineOf(sym::ResetPlayerForSegment) ==
+             &xrt::kit::Entry<&AmbrelRestartPlayerRecord, &ThisImage>),
+            ambrel);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::RespawnPlayer) == nullptr, ambrel);
   // A mode-1 kind-1 item with flag a: the third character's counters rise
   // by 8 and its tally by 2; the other libraries' routines leave counters A
   // and C (their own words at +180 and +184) alone.

@@ -240,6 +240,9 @@ TEST_F(CompositionScreenTest, VariantBsRemovalFinishesTheProgressWhenItSawItUnfi
     Call(sym::CompositionCleanupB, kKey, block);
     EXPECT_EQ(Progress().finishing, k.flag_after);
     EXPECT_EQ(WordAt(sym::CompositionFinished), k.finished);
+    // The copy is the ranking's third category word, which the title start
+    // also loads from the flag.
+    EXPECT_EQ(WordAt(sym::RankingThirdCategory), k.finished);
     EXPECT_EQ(Peek<uint16_t>(copy), k.copy);
     // The flag is the record head's mark, which opens the ranking display's
     // highest column.

@@ -298,27 +298,20 @@ TEST_P(LifeTest, UpdatesThePlayersLife) {
 INSTANTIATE_TEST_SUITE_P(Lives, LifeTest, ::testing::ValuesIn(kLifeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A respawn runs the library's own version at RespawnPlayer in the form that
-// version takes: the third character's restart places no ship and is handed
-// the record's game block, every other version the column.
+// A respawn hands the library's version at RespawnPlayer the record and the
+// column in every library: the third character's restart set-up, which
+// takes the game block, is its segment reset and is never called here, and
+// its libraries have no respawn (the call stops there).
 class RespawnFormTest : public GameFlowTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   RespawnFormTest() : GameFlowTest(*GetParam()) {}
 };
 
-TEST_P(RespawnFormTest, HandsTheRespawnTheColumnOrTheGameBlock) {
-  struct Row {
-    const BuildDescriptor* build;
-    bool takes_game_block;
-  };
-  const std::vector<Row> rows = {{&kSelaRuzareraBuild, false},   {&kSelaNormalBuild, false},
-                                 {&kTamoRuzareraBuild, false},   {&kTamoNormalBuild, false},
-                                 {&kAmbrelRuzareraBuild, true},  {&kAmbrelNormalBuild, true},
-                                 {&kVostikRuzareraBuild, false}, {&kVostikNormalBuild, false}};
-  const Row& row = LibraryRow(rows, GetParam());
+TEST_P(RespawnFormTest, HandsTheRespawnTheColumn) {
   // The job start and the record's step run on each library's own layout;
   // only the respawn's form is looked at here.
   for (CodeSymbol s : {sym::RespawnPlayer, sym::StartPlayerJob, sym::StepPlayerRecord}) RegisterRoutine(ThisImage(), s);
+  if (Build().player_counters == PlayerCounterVersion::kAmbrel) ExpectKnownUnreached(sym::RespawnPlayer);
   const GameBlock block(block_);
   const PlayerBlock record = block.player(1);
   record->number = 1;
@@ -330,7 +323,7 @@ TEST_P(RespawnFormTest, HandsTheRespawnTheColumnOrTheGameBlock) {
   const auto respawns = CallsOf(sym::RespawnPlayer);
   ASSERT_EQ(respawns.size(), 1u);
   EXPECT_EQ(respawns[0].r[0], record.address());
-  EXPECT_EQ(respawns[0].r[1], row.takes_game_block ? block_ : 180 * kUnitX);
+  EXPECT_EQ(respawns[0].r[1], 180 * kUnitX);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, RespawnFormTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -180,8 +180,7 @@ TEST_P(PlayerRecordsBuildTest, PlacesTheShipAtTheBuildsPositionWord) {
   Call(sym::InitPlayerRecord, record);
   EXPECT_EQ(Peek<int32_t>(record + build.player_position), 120 * kUnitX);
 
-  // The third character's restart takes its values from the restart record
-  // and a player block, not a position (its own tests cover it).
+  // The third character's libraries have no respawn of their own record.
   if (build.player_counters != PlayerCounterVersion::kAmbrel) {
     Poke<uint32_t>(record + build.player_game_block, block_);
     Call(sym::RespawnPlayer, record, 0x3C0000u);
