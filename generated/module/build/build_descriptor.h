@@ -27,9 +27,10 @@ enum class SecondFileName : uint8_t {
 
 // Where the aiming routines find the target player's position: in the
 // player block, or in one of its 312-byte sub-entries (+220 / +224 of it),
-// the current one for the target position routine and the proximity
-// tests, and for the aiming routine the one that a player block of the game
-// block names.
+// the current one for the target position routine, the proximity tests
+// and the score items' aim (the items' own aiming routine, which shares the
+// object aiming routine's name), and for the object aiming routine the one
+// that a player block of the game block names.
 enum class TargetPositionVersion : uint8_t { kPlayerBlock, kSubEntry };
 
 // What command 2 does with the one-shot events: sets them up and clears the
