@@ -332,8 +332,13 @@ enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
 
 // The diagonal carrier's set-up and firing routines: the base build's, the
 // common build's (the player-state byte never read, bullets taken from the
-// pool by the routine itself), or the second character's (its own health
-// values, and no bullets once the carrier is dead).
+// pool by the routine itself), or the third character's (its own health
+// values, and no bullets once the carrier is dead). The carrier's own
+// description names only the first character's normal module as having
+// routines of its own here and gives the second, third and fourth
+// characters nothing but the moved record words; the description of the
+// common build's routines gives them those routines (the third character's
+// with the changes above), and it holds.
 enum class DiagonalCarrierVersion : uint8_t { kBase, kCommon, kAmbrel };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
@@ -809,8 +814,9 @@ enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScores
 
 // The status display of the first character's normal module and the unit
 // routines around it (item pick-ups, the emitter unit, the side panel, the
-// player status and its gauge panel): none built for the other libraries
-// yet, or its own.
+// player status and its gauge panel): none in the other libraries, whose
+// item hit routines and mode-2 head gun are the shared ones at those
+// symbols; or that module's own, registered at them.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
 // The player records' routines: the base build's, on the library's own
