@@ -892,8 +892,9 @@ struct Unit2BSideBurstWords {
 };
 // The first two enemy batches' routines that the common build has as its
 // own (the drifting pair gunner's frame, the nose-gun enemy's two weapons,
-// the hit-point enemy's draw and hit): none in the base build, whose own
-// versions aren't built, the common build's in the others. The nose-gun
+// the hit-point enemy's draw and hit): the base build's own at those
+// symbols in the base library (kNone: no common form), the common build's in
+// the others. The nose-gun
 // enemy's fans: as the common build fires them, the eight-shot rakes of
 // its second weapon, or the six-shot aimed fans of its first.
 enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };
