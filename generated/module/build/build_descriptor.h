@@ -27,9 +27,10 @@ enum class SecondFileName : uint8_t {
 
 // Where the aiming routines find the target player's position: in the
 // player block, or in one of its 312-byte sub-entries (+220 / +224 of it),
-// the current one for the target position routine and the proximity
-// tests, and for the aiming routine the one that a player block of the game
-// block names.
+// the current one for the target position routine, the proximity tests
+// and the score items' aim (the items' own aiming routine, which shares the
+// object aiming routine's name), and for the object aiming routine the one
+// that a player block of the game block names.
 enum class TargetPositionVersion : uint8_t { kPlayerBlock, kSubEntry };
 
 // What command 2 does with the one-shot events: sets them up and clears the
@@ -331,8 +332,13 @@ enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
 
 // The diagonal carrier's set-up and firing routines: the base build's, the
 // common build's (the player-state byte never read, bullets taken from the
-// pool by the routine itself), or the second character's (its own health
-// values, and no bullets once the carrier is dead).
+// pool by the routine itself), or the third character's (its own health
+// values, and no bullets once the carrier is dead). The carrier's own
+// description names only the first character's normal module as having
+// routines of its own here and gives the second, third and fourth
+// characters nothing but the moved record words; the description of the
+// common build's routines gives them those routines (the third character's
+// with the changes above), and it holds.
 enum class DiagonalCarrierVersion : uint8_t { kBase, kCommon, kAmbrel };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
@@ -808,8 +814,9 @@ enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScores
 
 // The status display of the first character's normal module and the unit
 // routines around it (item pick-ups, the emitter unit, the side panel, the
-// player status and its gauge panel): none built for the other libraries
-// yet, or its own.
+// player status and its gauge panel): none in the other libraries, whose
+// item hit routines and mode-2 head gun are the shared ones at those
+// symbols; or that module's own, registered at them.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
 // The player records' routines: the base build's, on the library's own
@@ -885,8 +892,9 @@ struct Unit2BSideBurstWords {
 };
 // The first two enemy batches' routines that the common build has as its
 // own (the drifting pair gunner's frame, the nose-gun enemy's two weapons,
-// the hit-point enemy's draw and hit): none in the base build, whose own
-// versions aren't built, the common build's in the others. The nose-gun
+// the hit-point enemy's draw and hit): the base build's own at those
+// symbols in the base library (kNone: no common form), the common build's in
+// the others. The nose-gun
 // enemy's fans: as the common build fires them, the eight-shot rakes of
 // its second weapon, or the six-shot aimed fans of its first.
 enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };

@@ -11,7 +11,12 @@
 namespace orvane::module {
 namespace {
 
-// The bitmaps hold 64 events, and the key table as many entries.
+// The bitmaps hold 64 events, and the key table as many entries. The score
+// routines of the first character's normal style and of the second
+// character read the event data as a 256-entry table followed by two 32-byte
+// bitmaps, for event numbers up to 255; the event service itself keeps
+// 8-byte bitmaps in every module that has the events, and that holds here:
+// every event those routines raise lies below 64.
 constexpr uint32_t kMaximumEvents = 64;
 
 struct OneShotKey {
