@@ -10,6 +10,7 @@
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/part_slot_unit.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
@@ -35,7 +36,6 @@ constexpr uint32_t kCoreBulletCancel = 176;
 constexpr uint32_t kHitScoresNothing = 0x400;
 constexpr uint32_t kHitScoresTenth = 0x20;
 constexpr uint32_t kCoreDefeatEvent = 4;
-constexpr uint32_t kCoreDefeatEventLevel = 5;
 
 // The words of the core's sequence that the set-up gives their first
 // values (work-area offset, value).
@@ -333,14 +333,7 @@ void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hi
   c.Call(sym::StartTask5, w.task_manager.get(), c.Address(sym::CoreDefeatStarter), 0u);
 
   if (!Build().core_defeat_event) return;
-  // The events are on and the module keeps enough of them to have this one.
-  if (Word(c, sym::OneShotEnabled) == 0 || Word(c, sym::OneShotCount) < kCoreDefeatEventLevel) return;
-  // The event's hold word defers it: its pending word then keeps it.
-  if (Word(c, sym::OneShotKeys, 2 * kCoreDefeatEvent) != 0) {
-    Word(c, sym::OneShotKeys, 2 * kCoreDefeatEvent + 1) = 1;
-  } else {
-    c.Call(sym::SignalOneShotEvent, kCoreDefeatEvent);
-  }
+  RaiseOneShotEvent(c, kCoreDefeatEvent);
 }
 
 XRT_GUEST_ROUTINE(sym::GaugedCoreInit, GaugedCoreInit);

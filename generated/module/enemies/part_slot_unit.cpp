@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
@@ -209,14 +210,7 @@ void PartSlotUnitDefeat(GuestContext& c, gp<PartSlotUnitWork> w, gp<HitRecord> r
   // neither does the third character's form of the defeat.
   if (Build().unit_defeat != UnitDefeatVersion::kBase) return;
   if (Build().ambrel_unit_variants == OwnRoutineVersion::kCarried) return;
-  // The events are on and the module keeps enough of them to have this one.
-  if (Word(c, sym::OneShotEnabled).get() == 0 || Word(c, sym::OneShotCount).get() <= kPartSlotDefeatEvent) return;
-  be<uint32_t>& hold = Word(c, sym::OneShotKeys, 2 * kPartSlotDefeatEvent);
-  if (hold.get() == 0) {
-    c.Call(sym::SignalOneShotEvent, kPartSlotDefeatEvent);
-  } else {
-    Word(c, sym::OneShotKeys, 2 * kPartSlotDefeatEvent + 1) = 1;
-  }
+  RaiseOneShotEvent(c, kPartSlotDefeatEvent);
 }
 
 void PartSlotUnitMaster(GuestContext& c, gp<ObjectRecord> owner) {
