@@ -1407,7 +1407,10 @@ struct BuildDescriptor {
   // draw them as they stand.
   int32_t sprite_id_shift;
   std::span<const SpriteIdException> sprite_id_exceptions;
-  uint32_t end_effect_value;    // the parameter of the effect a burst with end code 1 spawns
+  // The parameter of the ordinary destruction effect that the enemies' kills,
+  // bursts and end movers spawn (140; 125 in the first character's normal
+  // module and the third character's modules).
+  uint32_t end_effect_value;
   uint32_t core_gauge_maximum;  // the gauged core's hit points outside mode 2
   uint32_t core_gauge_maximum_mode_2;
   bool core_defeat_event;               // the gauged core's defeat signals its one-shot event
@@ -1558,7 +1561,11 @@ struct BuildDescriptor {
   uint32_t sprite_effect_pool_size;     // records of the sprite effect pool
   // The first character's normal module steers a sprite effect's x velocity
   // toward its lane's y target; the lane's x target only switches the step
-  // on. The others steer it toward the x target.
+  // on. The others steer it toward the x target. The pool's own account
+  // gives that module only its larger pool, so its x step would compare with
+  // the x target too; the account of that module's own pool step compares
+  // with the y target, and it describes the routine that module runs, so the
+  // y target holds there.
   bool sprite_effect_x_steers_by_y = false;
   int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
   int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
