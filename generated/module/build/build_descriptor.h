@@ -1561,11 +1561,11 @@ struct BuildDescriptor {
   uint32_t sprite_effect_pool_size;     // records of the sprite effect pool
   // The first character's normal module steers a sprite effect's x velocity
   // toward its lane's y target; the lane's x target only switches the step
-  // on. The others steer it toward the x target. The pool's own account
-  // gives that module only its larger pool, so its x step would compare with
-  // the x target too; the account of that module's own pool step compares
-  // with the y target, and it describes the routine that module runs, so the
-  // y target holds there.
+  // on. The others steer it toward the x target. The pool's own account,
+  // and the summary of that module's own pool, give it only its larger pool,
+  // so its x step would compare with the x target too; the steps of that
+  // module's own pool routine compare with the y target, and they describe
+  // the routine that module runs, so the y target holds there.
   bool sprite_effect_x_steers_by_y = false;
   int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
   int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
