@@ -1623,7 +1623,9 @@ struct BuildDescriptor {
   bool ranking_words_in_mode_block;
 
   // The item pool: the word after its entries that keeps its game block
-  // (its count is the word at routine_entry_count_offset), how many item
+  // (its count is the word at routine_entry_count_offset; where the count
+  // lies directly after the entries, the block word follows it, at +3956:
+  // the accounts of those libraries give only the count's place), how many item
   // kinds a spawn accepts (4 or 5), whether kind 1 takes the entries of kind
   // 0 instead of its own, the draw parameter of the items' tag sprites,
   // whether the fixed item keeps the game block's near-screen word, the box
