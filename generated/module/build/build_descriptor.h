@@ -1838,7 +1838,7 @@ struct BuildDescriptor {
 
   // The enemy classes of the first batch: the emitter ring's mode-1 set-up,
   // and whether the boss core's death request goes through the request word
-  // in every mode above 0 (else in mode 1 only).
+  // in every mode but 0, a negative mode word too (else in mode 1 only).
   EmitterRingMode1 emitter_ring_mode1;
   bool boss_core_request_any_mode;
   // Class J: whether its set-up's mode 2 turns calmer while the player
