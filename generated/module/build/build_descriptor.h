@@ -1415,7 +1415,10 @@ struct BuildDescriptor {
   // draw them as they stand.
   int32_t sprite_id_shift;
   std::span<const SpriteIdException> sprite_id_exceptions;
-  uint32_t end_effect_value;    // the parameter of the effect a burst with end code 1 spawns
+  // The parameter of the ordinary destruction effect that the enemies' kills,
+  // bursts and end movers spawn (140; 125 in the first character's normal
+  // module and the third character's modules).
+  uint32_t end_effect_value;
   uint32_t core_gauge_maximum;  // the gauged core's hit points outside mode 2
   uint32_t core_gauge_maximum_mode_2;
   bool core_defeat_event;               // the gauged core's defeat signals its one-shot event
@@ -1566,7 +1569,11 @@ struct BuildDescriptor {
   uint32_t sprite_effect_pool_size;     // records of the sprite effect pool
   // The first character's normal module steers a sprite effect's x velocity
   // toward its lane's y target; the lane's x target only switches the step
-  // on. The others steer it toward the x target.
+  // on. The others steer it toward the x target. The pool's own account,
+  // and the summary of that module's own pool, give it only its larger pool,
+  // so its x step would compare with the x target too; the steps of that
+  // module's own pool routine compare with the y target, and they describe
+  // the routine that module runs, so the y target holds there.
   bool sprite_effect_x_steers_by_y = false;
   int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
   int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
@@ -1624,7 +1631,9 @@ struct BuildDescriptor {
   bool ranking_words_in_mode_block;
 
   // The item pool: the word after its entries that keeps its game block
-  // (its count is the word at routine_entry_count_offset), how many item
+  // (its count is the word at routine_entry_count_offset; where the count
+  // lies directly after the entries, the block word follows it, at +3956:
+  // the accounts of those libraries give only the count's place), how many item
   // kinds a spawn accepts (4 or 5), whether kind 1 takes the entries of kind
   // 0 instead of its own, the draw parameter of the items' tag sprites,
   // whether the fixed item keeps the game block's near-screen word, the box
@@ -1837,7 +1846,7 @@ struct BuildDescriptor {
 
   // The enemy classes of the first batch: the emitter ring's mode-1 set-up,
   // and whether the boss core's death request goes through the request word
-  // in every mode above 0 (else in mode 1 only).
+  // in every mode but 0, a negative mode word too (else in mode 1 only).
   EmitterRingMode1 emitter_ring_mode1;
   bool boss_core_request_any_mode;
   // Class J: whether its set-up's mode 2 turns calmer while the player

@@ -15,9 +15,7 @@ namespace orvane::module {
 // chain mode: game mode 1, or any mode above 0 where the library chains in
 // every mode.
 inline bool IsChainKill(const GuestContext& c, uint32_t attacker_tag) {
-  const uint32_t mode = GameBlock::Current(c)->mode;
-  const bool chain_mode = Build().chain_in_every_mode ? static_cast<int32_t>(mode) > 0 : mode == 1;
-  return chain_mode && attacker_tag != 0;
+  return IsChainMode(GameBlock::Current(c)->mode) && attacker_tag != 0;
 }
 
 }  // namespace orvane::module
