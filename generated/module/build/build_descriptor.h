@@ -2004,7 +2004,13 @@ struct BuildDescriptor {
   // the player-state byte (every library but the base one).
   bool twin_volley_ramp_ignores_byte;
   // The part-table effect task's two-entry worker takes the set byte's
-  // direction and word steps whatever the player-state byte holds.
+  // direction and word steps whatever the player-state byte holds. The
+  // worker's own account gives this to one build other than the base one
+  // without naming it; the first character's normal module's account has
+  // its firing routines never read the byte, but the worker adds entries to
+  // the owner's effect ring rather than firing, and that library carries it
+  // at no known address. No library is named, so none sets it: every
+  // library steps by the byte.
   bool part_table_effect_ignores_mode_byte;
   // The composite enemies' part tasks (launched parts, part volleys, twin
   // part bursts, sweep guns, spawn bursts) take the set player-state byte's
@@ -2075,8 +2081,11 @@ struct BuildDescriptor {
   // Which best-score table routines the library registers.
   BestScoreRoutines best_score_routines;
 
-  // The status display, side panel, item pick-ups and unit routines of the
-  // first character's normal module: that module's own, or none built.
+  // The item pick-ups' hits and the neck unit's mode-2 head gun: the base
+  // build's, or the first character's normal module's own (its stock, full
+  // power and power pick-ups, and its emitter unit's frame in the head
+  // gun's place). Its status display and side panel go by the status
+  // overlay and player panel fields.
   SlotStatusVersion slot_status;
   // Which player units the library runs: its ship controller and set-up
   // keep their symbols; the slot units' own routines register only where
@@ -2085,9 +2094,10 @@ struct BuildDescriptor {
   // The player units' shots of the first character's normal module: the
   // stage level's limits by play mode (the base caps, or the fixed top of
   // 255 outside the plain mode), and the curve and homing shots with the
-  // score award they share: the base build's, a library's own (not built),
-  // or the slot units' (their unit number names the work records, a halo
-  // and a layered drawing, the award marked with an effect).
+  // score award they share: the base build's, the third character's own
+  // (its award and curve flight; its curve shot's hit and volley are not
+  // built), or the slot units' (their unit number names the work records, a
+  // halo and a layered drawing, the award marked with an effect).
   StageLevelVersion stage_level;
   SlotUnitShotsVersion slot_unit_shots;
 
@@ -2144,7 +2154,7 @@ struct BuildDescriptor {
   ChainHookAttackVersion chain_hook_attacks;
   bool chain_hook_vostik_volleys;
   // The trail shot tasks (see TrailShotTaskVersion), and the kind of ring
-  // burst A's aimed side shots in the common version (33; 34 in the second
+  // burst A's aimed side shots in the common version (33; 34 in the third
   // character's modules).
   TrailShotTaskVersion trail_shot_tasks;
   int32_t trail_side_shot_kind;
@@ -2253,13 +2263,13 @@ struct BuildDescriptor {
   Unit2BFlankPairWords unit_2b_flank_pairs;
   Unit2BCrossFanWords unit_2b_cross_fans;
   // How many sweep steps the composite unit 3A's third sweeping fan turns per
-  // shot (2, twice as far in the third character's libraries).
+  // shot (2, twice as far in the fourth character's libraries).
   int32_t unit3a_sweep_c_turn;
   // Whether unit 3A's first part-orbit burst flies faster and spreads wider
-  // (the second character's libraries).
+  // (the third character's libraries).
   bool unit3a_fast_part_orbit;
   // The speed of unit 3A's two-stage emitter's small bullets (24 in the
-  // third character's libraries).
+  // fourth character's libraries).
   int32_t unit3a_two_stage_small_speed;
   // The word +56 that the common starter of unit 3A's endless scattered
   // stream stores, its bullets' request +22 (3 in orvane_ambrel_ruzarera and
@@ -2314,7 +2324,7 @@ struct BuildDescriptor {
   BeamPoolVersion long_beam_hit;
   int32_t long_beam_near_reach;
   // Whether the heading enemies snap their aim twice as finely in play modes
-  // 1 and 2 (the second character's libraries; the timed heading enemy
+  // 1 and 2 (the third character's libraries; the timed heading enemy
   // there also keeps its mode-1 aim unsnapped and fires one shot of its
   // mode-2 pair).
   bool heading_enemies_fine_aim;
@@ -2339,7 +2349,7 @@ struct BuildDescriptor {
   // build's, which read the player-state byte, or the common build's own.
   Enemy42AAttackVersion quad_gun_attacks;
   // Which character display the library registers for its playable
-  // characters (kNotBuilt for the second and third characters' own).
+  // characters (kNotBuilt for the third and fourth characters' own).
   CharacterDisplayVersion character_display;
   // Composite unit 2B's sweeping sub-tasks: the version and its values.
   Unit2BSubTaskVersion unit_2b_sweeps;
