@@ -2476,8 +2476,8 @@ struct BuildDescriptor {
 
   // The fourth character's spend step with its floor of 1.
   OwnRoutineVersion spend_floor_one;
-  // The second and fourth characters' side contact, idle test and high-score
-  // getter.
+  // The second and fourth characters' idle test and high-score getter (their
+  // side contact is their ship's hit handler, see side_object_contact).
   OwnRoutineVersion second_layout_side_routines;
   // The fourth character's player routines: the kill bonus from the pickup
   // value, the pickup counters and the player's entry into play.
@@ -2487,7 +2487,9 @@ struct BuildDescriptor {
   OwnRoutineVersion phase_request_routines;
   // The third character's own runner part, mode state machine, player-record
   // set-up, score award, counter C and plain bullet firing (its libraries
-  // carry them; the others keep their own routines at the shared symbols).
+  // carry them; the others keep their own routines at the shared symbols
+  // and register none at the third character's own: its two info latches,
+  // counter C and the task-pool runner).
   OwnRoutineVersion ambrel_mode_routines;
 
   // The first character's normal module's frame-table trail members.
@@ -2526,14 +2528,16 @@ struct BuildDescriptor {
   SectionRestartVersion section_restart;
 
   // The fourth character's own object routines: the meter target's hit, the
-  // group-3 gun worker, the aimed and five-way fan shots and the burst
-  // effect; the heavy attacker's hit; the group-2b shooting unit.
+  // aimed shot its turret crawler runs as the mode-0 motion, and the
+  // first-break entry that stands at composite B's first break starter; the
+  // heavy attacker's hit; the group-2b shooting unit.
   OwnRoutineVersion fourth_character_objects;
   HeavyAttackerHitVersion heavy_attacker_hit;
   ShootingUnitVersion shooting_unit;
-  // The third character's own routines of its scoring objects' phases, its
-  // player-side contact callback and its unit shot and draw forms (its
-  // libraries carry them; the others register nothing at their symbols).
+  // The third character's scoring objects' burst phase (its libraries carry
+  // it; the others register nothing at its symbol). Their flights and its
+  // player-side contact callback run at the routines whose symbols they
+  // share.
   OwnRoutineVersion ambrel_object_routines;
   // The player counters' routines (the score-item tallies, the lowering of
   // the counters, their reset and the restart set-up): the base build's,
