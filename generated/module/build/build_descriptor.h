@@ -2480,7 +2480,8 @@ struct BuildDescriptor {
   // side contact is their ship's hit handler, see side_object_contact).
   OwnRoutineVersion second_layout_side_routines;
   // The fourth character's player routines: the kill bonus from the pickup
-  // value, the pickup counters and the player's entry into play.
+  // value and the pickup counters (its player's entry into play goes by
+  // player_counters).
   OwnRoutineVersion pickup_player_routines;
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
@@ -2541,14 +2542,17 @@ struct BuildDescriptor {
   OwnRoutineVersion ambrel_object_routines;
   // The player counters' routines (the score-item tallies, the lowering of
   // the counters, their reset and the restart set-up): the base build's,
-  // the two-slot record's, or the third character's counters A and C; the
-  // third character's small mode and stage setters are carried by its
-  // libraries alone.
+  // the two-slot record's, the third character's counters A and C, or the
+  // fourth character's, whose restart keeps other shares of the pickup value
+  // and total; the third character's small mode and stage setters are
+  // carried by its libraries alone.
   PlayerCounterVersion player_counters;
   // The third character's own weapon-table, composite main-task and
   // enemy-unit routines, and its form of the seven-part-slot unit's defeat
   // (its libraries carry them; the others keep their own routines at the
-  // shared symbols).
+  // shared symbols and register none at the third character's own: the
+  // composite main-task starter, large enemy D's attack and the info
+  // block's snapshot).
   OwnRoutineVersion ambrel_unit_variants;
   // The third character's coasting motion of the first composite unit: its
   // starter and per-frame routine (the ambrel modules only).
