@@ -2021,7 +2021,13 @@ struct BuildDescriptor {
   // the player-state byte (every library but the base one).
   bool twin_volley_ramp_ignores_byte;
   // The part-table effect task's two-entry worker takes the set byte's
-  // direction and word steps whatever the player-state byte holds.
+  // direction and word steps whatever the player-state byte holds. The
+  // worker's own account gives this to one build other than the base one
+  // without naming it; the first character's normal module's account has
+  // its firing routines never read the byte, but the worker adds entries to
+  // the owner's effect ring rather than firing, and that library carries it
+  // at no known address. No library is named, so none sets it: every
+  // library steps by the byte.
   bool part_table_effect_ignores_mode_byte;
   // The composite enemies' part tasks (launched parts, part volleys, twin
   // part bursts, sweep guns, spawn bursts) take the set player-state byte's
@@ -2092,8 +2098,11 @@ struct BuildDescriptor {
   // Which best-score table routines the library registers.
   BestScoreRoutines best_score_routines;
 
-  // The status display, side panel, item pick-ups and unit routines of the
-  // first character's normal module: that module's own, or none built.
+  // The item pick-ups' hits and the neck unit's mode-2 head gun: the base
+  // build's, or the first character's normal module's own (its stock, full
+  // power and power pick-ups, and its emitter unit's frame in the head
+  // gun's place). Its status display and side panel go by the status
+  // overlay and player panel fields.
   SlotStatusVersion slot_status;
   // Which player units the library runs: its ship controller and set-up
   // keep their symbols; the slot units' own routines register only where
@@ -2102,9 +2111,10 @@ struct BuildDescriptor {
   // The player units' shots of the first character's normal module: the
   // stage level's limits by play mode (the base caps, or the fixed top of
   // 255 outside the plain mode), and the curve and homing shots with the
-  // score award they share: the base build's, a library's own (not built),
-  // or the slot units' (their unit number names the work records, a halo
-  // and a layered drawing, the award marked with an effect).
+  // score award they share: the base build's, the third character's own
+  // (its award and curve flight; its curve shot's hit and volley are not
+  // built), or the slot units' (their unit number names the work records, a
+  // halo and a layered drawing, the award marked with an effect).
   StageLevelVersion stage_level;
   SlotUnitShotsVersion slot_unit_shots;
 
@@ -2161,7 +2171,7 @@ struct BuildDescriptor {
   ChainHookAttackVersion chain_hook_attacks;
   bool chain_hook_vostik_volleys;
   // The trail shot tasks (see TrailShotTaskVersion), and the kind of ring
-  // burst A's aimed side shots in the common version (33; 34 in the second
+  // burst A's aimed side shots in the common version (33; 34 in the third
   // character's modules).
   TrailShotTaskVersion trail_shot_tasks;
   int32_t trail_side_shot_kind;
@@ -2270,13 +2280,13 @@ struct BuildDescriptor {
   Unit2BFlankPairWords unit_2b_flank_pairs;
   Unit2BCrossFanWords unit_2b_cross_fans;
   // How many sweep steps the composite unit 3A's third sweeping fan turns per
-  // shot (2, twice as far in the third character's libraries).
+  // shot (2, twice as far in the fourth character's libraries).
   int32_t unit3a_sweep_c_turn;
   // Whether unit 3A's first part-orbit burst flies faster and spreads wider
-  // (the second character's libraries).
+  // (the third character's libraries).
   bool unit3a_fast_part_orbit;
   // The speed of unit 3A's two-stage emitter's small bullets (24 in the
-  // third character's libraries).
+  // fourth character's libraries).
   int32_t unit3a_two_stage_small_speed;
   // The word +56 that the common starter of unit 3A's endless scattered
   // stream stores, its bullets' request +22 (3 in orvane_ambrel_ruzarera and
@@ -2331,7 +2341,7 @@ struct BuildDescriptor {
   BeamPoolVersion long_beam_hit;
   int32_t long_beam_near_reach;
   // Whether the heading enemies snap their aim twice as finely in play modes
-  // 1 and 2 (the second character's libraries; the timed heading enemy
+  // 1 and 2 (the third character's libraries; the timed heading enemy
   // there also keeps its mode-1 aim unsnapped and fires one shot of its
   // mode-2 pair).
   bool heading_enemies_fine_aim;
@@ -2356,7 +2366,7 @@ struct BuildDescriptor {
   // build's, which read the player-state byte, or the common build's own.
   Enemy42AAttackVersion quad_gun_attacks;
   // Which character display the library registers for its playable
-  // characters (kNotBuilt for the second and third characters' own).
+  // characters (kNotBuilt for the third and fourth characters' own).
   CharacterDisplayVersion character_display;
   // Composite unit 2B's sweeping sub-tasks: the version and its values.
   Unit2BSubTaskVersion unit_2b_sweeps;
@@ -2483,18 +2493,21 @@ struct BuildDescriptor {
 
   // The fourth character's spend step with its floor of 1.
   OwnRoutineVersion spend_floor_one;
-  // The second and fourth characters' side contact, idle test and high-score
-  // getter.
+  // The second and fourth characters' idle test and high-score getter (their
+  // side contact is their ship's hit handler, see side_object_contact).
   OwnRoutineVersion second_layout_side_routines;
   // The fourth character's player routines: the kill bonus from the pickup
-  // value, the pickup counters and the player's entry into play.
+  // value and the pickup counters (its player's entry into play goes by
+  // player_counters).
   OwnRoutineVersion pickup_player_routines;
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
   // The third character's own runner part, mode state machine, player-record
   // set-up, score award, counter C and plain bullet firing (its libraries
-  // carry them; the others keep their own routines at the shared symbols).
+  // carry them; the others keep their own routines at the shared symbols
+  // and register none at the third character's own: its two info latches,
+  // counter C and the task-pool runner).
   OwnRoutineVersion ambrel_mode_routines;
 
   // The first character's normal module's frame-table trail members.
@@ -2533,25 +2546,30 @@ struct BuildDescriptor {
   SectionRestartVersion section_restart;
 
   // The fourth character's own object routines: the meter target's hit, the
-  // group-3 gun worker, the aimed and five-way fan shots and the burst
-  // effect; the heavy attacker's hit; the group-2b shooting unit.
+  // aimed shot its turret crawler runs as the mode-0 motion, and the
+  // first-break entry that stands at composite B's first break starter; the
+  // heavy attacker's hit; the group-2b shooting unit.
   OwnRoutineVersion fourth_character_objects;
   HeavyAttackerHitVersion heavy_attacker_hit;
   ShootingUnitVersion shooting_unit;
-  // The third character's own routines of its scoring objects' phases, its
-  // player-side contact callback and its unit shot and draw forms (its
-  // libraries carry them; the others register nothing at their symbols).
+  // The third character's scoring objects' burst phase (its libraries carry
+  // it; the others register nothing at its symbol). Their flights and its
+  // player-side contact callback run at the routines whose symbols they
+  // share.
   OwnRoutineVersion ambrel_object_routines;
   // The player counters' routines (the score-item tallies, the lowering of
   // the counters, their reset and the restart set-up): the base build's,
-  // the two-slot record's, or the third character's counters A and C; the
-  // third character's small mode and stage setters are carried by its
-  // libraries alone.
+  // the two-slot record's, the third character's counters A and C, or the
+  // fourth character's, whose restart keeps other shares of the pickup value
+  // and total; the third character's small mode and stage setters are
+  // carried by its libraries alone.
   PlayerCounterVersion player_counters;
   // The third character's own weapon-table, composite main-task and
   // enemy-unit routines, and its form of the seven-part-slot unit's defeat
   // (its libraries carry them; the others keep their own routines at the
-  // shared symbols).
+  // shared symbols and register none at the third character's own: the
+  // composite main-task starter, large enemy D's attack and the info
+  // block's snapshot).
   OwnRoutineVersion ambrel_unit_variants;
   // The third character's coasting motion of the first composite unit: its
   // starter and per-frame routine (the ambrel modules only).

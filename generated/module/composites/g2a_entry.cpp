@@ -63,8 +63,8 @@ void G2AEntryArrived(const G2APhaseRun& r, G2AEntryTaskBlock& b) {
 
 uint32_t G2AEntryHandOver(const G2APhaseRun& r) {
   return r.HandOver(kG2AEntryFollowUps, [&r](int32_t selector) {
-    // One library's entry clears the first stage switch word after the
-    // first follow-up.
+    // The third character's libraries' entry clears the first stage switch
+    // word after the first follow-up.
     if (selector == 0 && Build().g2a_entry_clears_stage_switch) EndSceneGate(r.c) = 0;
   });
 }
