@@ -378,7 +378,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .turret_wave_tasks = TurretWaveVersion::kBase,
     .quad_wreck_link = TargetLinkVersion::kFourWords,
     .twin_volley_ramp_ignores_byte = false,
-    .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = false,
     .large_unit_fan_direct = false,
     .sway_cover_restart_spread = 7,

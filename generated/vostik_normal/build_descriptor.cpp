@@ -392,7 +392,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .turret_wave_tasks = TurretWaveVersion::kCommon,
     .quad_wreck_link = TargetLinkVersion::kTwoWords,
     .twin_volley_ramp_ignores_byte = true,
-    .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
     .large_unit_fan_direct = true,
     .sway_cover_restart_spread = 15,

@@ -2020,15 +2020,6 @@ struct BuildDescriptor {
   // The boss's template volley: its term ramp always grows by 8, whatever
   // the player-state byte (every library but the base one).
   bool twin_volley_ramp_ignores_byte;
-  // The part-table effect task's two-entry worker takes the set byte's
-  // direction and word steps whatever the player-state byte holds. The
-  // worker's own account gives this to one build other than the base one
-  // without naming it; the first character's normal module's account has
-  // its firing routines never read the byte, but the worker adds entries to
-  // the owner's effect ring rather than firing, and that library carries it
-  // at no known address. No library is named, so none sets it: every
-  // library steps by the byte.
-  bool part_table_effect_ignores_mode_byte;
   // The composite enemies' part tasks (launched parts, part volleys, twin
   // part bursts, sweep guns, spawn bursts) take the set player-state byte's
   // values whatever the byte holds (every library but the base one).

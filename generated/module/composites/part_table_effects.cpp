@@ -140,7 +140,13 @@ uint32_t SweepEffectFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun
       s.aim = aim;
       b.sweep = aim;
     }
-    const bool set = Build().part_table_effect_ignores_mode_byte || PlayerStateSet(c);
+    // One build other than the base one is said to take the set byte's
+    // direction and word steps here whatever the player-state byte holds,
+    // but no library is named for it (the first character's normal module's
+    // firing routines never read the byte, yet this worker adds entries to
+    // the owner's effect ring rather than firing, and that library carries
+    // it at no known address): every library steps by the byte.
+    const bool set = PlayerStateSet(c);
     b.sweep = AddWrap(b.sweep.get(), set ? MulWrap(5, b.sign.get()) : b.sign.get());
     AddEntry(c, owner, x, y, b.sweep.get(), b.sweep_word.get(), kSweepEntryWord);
     b.sweep_word = SubWrap(b.sweep_word.get(), set ? 2 : 1);
