@@ -132,7 +132,10 @@ uint32_t PlainBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
     b->timer = b->timer_reload;
     b->frame = static_cast<int8_t>((b->frame + 1) & 3);
   }
-  DrawBullet(c, b);
+  // The library that marks its bullets draws a marked plain bullet tinted
+  // under its overlay sprite, as it does the turning bullet: both inits give
+  // it the overlay's offset there.
+  DrawHighlight(c, b, DrawBullet(c, b));
   return 1;
 }
 
@@ -245,8 +248,19 @@ XRT_GUEST_ROUTINE(sym::FadeFireBulletInit, basic_bullet_kinds::FadeFireBulletIni
 XRT_GUEST_ROUTINE(sym::TurningBulletInit, basic_bullet_kinds::TurningBulletInit);
 XRT_GUEST_ROUTINE(sym::CountdownBulletInit, basic_bullet_kinds::CountdownBulletInit);
 XRT_GUEST_ROUTINE(sym::CountdownBulletInitB, basic_bullet_kinds::CountdownBulletInitB);
+// The pool's drifting entry is the plain bullet's update, not the drift
+// bullet's. The drifting entry draws its overlay itself, right after its own
+// sprite, with no trail and no shot, as this update does (its init leaves the
+// overlay's offset for it), and it stands first among the entry steps, where
+// this update stands. Read by its name alone it would be the drift bullet,
+// drawing the overlay inline; but the library that highlights draws its
+// drift bullet through the pool's drawer, and that holds for the drift
+// bullet (bullets/moving_bullets.cpp).
 XRT_GUEST_ROUTINE(sym::PlainBulletUpdate, basic_bullet_kinds::PlainBulletUpdate);
 XRT_GUEST_ROUTINE(sym::FadeFireBulletUpdate, basic_bullet_kinds::FadeFireBulletUpdate);
+// The pool's rotating entry is the turning bullet's update: the delayed-turn
+// bullet turns too, but draws through the pool's drawer and draws a trail,
+// where the rotating entry draws its overlay itself and has no trail.
 XRT_GUEST_ROUTINE(sym::TurningBulletUpdate, basic_bullet_kinds::TurningBulletUpdate);
 XRT_GUEST_ROUTINE(sym::CountdownBulletUpdate, basic_bullet_kinds::CountdownBulletUpdate);
 

@@ -101,8 +101,8 @@ Drift DriftOf(gp<LiveBullet> b) {
   return {w->word_64, w->word_68, w->word_72, w->word_76, w->word_80, w->word_84, w->word_108, w->word_112};
 }
 
-// The drift's frame; gives the bullet's drawn sprite, undecorated.
-gp<SpriteCommand> StepDrift(GuestContext& c, gp<LiveBullet> b) {
+// The drift's frame up to its drawing.
+void StepDrift(GuestContext& c, gp<LiveBullet> b) {
   StepSpeed(c, b);
   MoveKindBullet(b);
 
@@ -121,19 +121,24 @@ gp<SpriteCommand> StepDrift(GuestContext& c, gp<LiveBullet> b) {
   }
 
   AnimateMasked(b);
-  return DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(), b->y.get(),
-                    static_cast<uint32_t>(b->layer.get()));
 }
 
+// Drawn undecorated.
 uint32_t DriftBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
   StepDrift(c, b);
+  DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(), b->y.get(),
+             static_cast<uint32_t>(b->layer.get()));
   return 1;
 }
 
-// The library that highlights its bullets draws a highlighted drift bullet
-// tinted, with its overlay sprite after it.
-uint32_t HighlightedDriftBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
-  DrawHighlight(c, b, StepDrift(c, b));
+// The library that highlights its bullets draws the drift bullet through its
+// pool's drawer, which adds a marked bullet's tint and overlay sprite (and
+// the bullet's flip code, as for every bullet it draws). Taken for the pool's
+// drifting entry, it would draw its own sprite undecorated and the overlay
+// after it; that entry is the plain bullet's update (see its registration).
+uint32_t PoolDrawnDriftBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
+  StepDrift(c, b);
+  c.Call(sym::DrawPoolEntrySprite, b.address());
   return 1;
 }
 
@@ -219,7 +224,7 @@ uint32_t DelayedTurnBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
 
 XRT_GUEST_ROUTINE(sym::BouncingBulletUpdate, moving_bullets::BouncingBulletUpdate);
 ORVANE_ROUTINE_VERSIONS(sym::DriftBulletUpdate, &BuildDescriptor::drift_bullet_update,
-                        &moving_bullets::DriftBulletUpdate, &moving_bullets::HighlightedDriftBulletUpdate);
+                        &moving_bullets::DriftBulletUpdate, &moving_bullets::PoolDrawnDriftBulletUpdate);
 XRT_GUEST_ROUTINE(sym::DelayedTurnBulletUpdate, moving_bullets::DelayedTurnBulletUpdate);
 
 }  // namespace orvane::module

@@ -1,4 +1,4 @@
-// Marked bullets in the library that highlights them: the bouncing and
+// Marked bullets in the library that highlights them: the bouncing, plain and
 // turning bullets' own sprite tinted under the overlay sprite (drawn even
 // when its own sprite wasn't), the tri-shot's afterimages left out, and the
 // libraries that draw marked bullets as any other.
@@ -28,9 +28,9 @@ class BulletHighlightTest : public BulletKindsBTest, public ::testing::WithParam
   bool Highlights() const { return GetParam() == &kSelaNormalBuild; }
 };
 
-// The bouncing bullet (in the bullet tint) and the turning bullet draw their
-// own sprite and then, marked, the overlay.
-TEST_P(BulletHighlightTest, AMarkedBouncingOrTurningBulletIsTintedUnderItsOverlay) {
+// The bouncing bullet (in the bullet tint), the plain and the turning bullet
+// draw their own sprite and then, marked, the overlay.
+TEST_P(BulletHighlightTest, AMarkedBouncingPlainOrTurningBulletIsTintedUnderItsOverlay) {
   struct Row {
     const char* what;
     CodeSymbol update;
@@ -41,6 +41,9 @@ TEST_P(BulletHighlightTest, AMarkedBouncingOrTurningBulletIsTintedUnderItsOverla
   const std::vector<Row> rows = {{"bouncing, unmarked", sym::BouncingBulletUpdate, 0, 0, true},
                                  {"bouncing, marked", sym::BouncingBulletUpdate, 1, 0, true},
                                  {"bouncing, marked, own sprite refused", sym::BouncingBulletUpdate, 7, 1, true},
+                                 {"plain, unmarked", sym::PlainBulletUpdate, 0, 0, false},
+                                 {"plain, marked", sym::PlainBulletUpdate, 1, 0, false},
+                                 {"plain, marked, own sprite refused", sym::PlainBulletUpdate, 1, 1, false},
                                  {"turning, unmarked", sym::TurningBulletUpdate, 0, 0, false},
                                  {"turning, marked", sym::TurningBulletUpdate, 1, 0, false}};
   for (const Row& row : rows) {

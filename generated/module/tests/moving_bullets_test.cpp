@@ -332,17 +332,19 @@ TEST_P(MovingBulletsBuildTest, RoutinesAndTheTurnedSpriteFollowTheLibrary) {
   EXPECT_NE(ThisImage().RoutineOf(sym::BouncingBulletUpdate), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::DelayedTurnBulletUpdate), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::DriftBulletUpdate) != nullptr, library.drift);
-  // A highlighted drift bullet: tinted, with its overlay sprite after it,
-  // where the library highlights its bullets.
+  // A highlighted drift bullet: handed to the pool's drawer, which tints it
+  // and adds its overlay, where the library highlights its bullets; drawn
+  // here, undecorated, elsewhere.
   bullet_->word_156 = 1;
   bullet_->word_188 = 27;
   Run(sym::DriftBulletUpdate);
-  ASSERT_EQ(drawn_.size(), library.highlights ? 2u : 1u);
-  EXPECT_EQ(Colour(drawn_[0].command), library.highlights ? 0x404080u : 0u);
+  const auto pool_draws = CallsOf(sym::DrawPoolEntrySprite);
+  ASSERT_EQ(pool_draws.size(), library.highlights ? 1u : 0u);
+  ASSERT_EQ(drawn_.size(), library.highlights ? 0u : 1u);
   if (library.highlights) {
-    EXPECT_EQ(drawn_[1].id, 27u + 372u);
-    EXPECT_EQ(Peek<uint32_t>(drawn_[1].command) & 0x03FFFF00u, 0x02218000u);
-    EXPECT_EQ(Colour(drawn_[1].command), 0x008000u);
+    EXPECT_EQ(pool_draws[0].r[0], bullet_.address());
+  } else {
+    EXPECT_EQ(Colour(drawn_[0].command), 0u);
   }
   drawn_.clear();
   bullet_->word_156 = 0;
