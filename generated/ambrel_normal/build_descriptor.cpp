@@ -335,7 +335,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit_l_set_up = UnitLSetUpVersion::kMode2Fixed,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
-    .unit_l_end_effect = 125,
     .enemy_42a = {.both_presence_words = false,
                   .request_any_mode = true},
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,

@@ -318,7 +318,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_set_up = UnitLSetUpVersion::kMode2StateSet,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kOwn,
-    .unit_l_end_effect = 125,
     .enemy_42a = {.both_presence_words = false,
                   .request_any_mode = false},
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,

@@ -313,7 +313,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_set_up = UnitLSetUpVersion::kBase,
     .unit_l_attacks = UnitLRoutineVersion::kBase,
     .unit_l_hit = UnitLRoutineVersion::kBase,
-    .unit_l_end_effect = 140,
     .enemy_42a = {.both_presence_words = true,
                   .request_any_mode = false},
     .hopping_gunner_init = HoppingGunnerInitVersion::kBase,

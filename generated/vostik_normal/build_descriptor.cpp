@@ -327,7 +327,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_l_set_up = UnitLSetUpVersion::kLevelStreams,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
-    .unit_l_end_effect = 140,
     .enemy_42a = {.both_presence_words = false,
                   .request_any_mode = false},
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,

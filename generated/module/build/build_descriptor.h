@@ -1862,12 +1862,12 @@ struct BuildDescriptor {
   // The composition screen, and its variant B's frame.
   CompositionValues composition;
   CompositionStepBVersion composition_step_b;
-  // The large swaying enemy: its per-mode set-up, its attack and hit
-  // routines, and the effect its kill leaves without a chain.
+  // The large swaying enemy: its per-mode set-up, and its attack and hit
+  // routines (the effect its kill leaves without a chain is the ordinary
+  // destruction effect, `end_effect_value`).
   UnitLSetUpVersion unit_l_set_up;
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
-  uint32_t unit_l_end_effect;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
   // The hopping gunner's init.

@@ -250,7 +250,7 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
   AwardKill(c, object.address(), hit.address(), kUnitLScore);
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   if (w.killer_word == 0) {
-    const uint32_t effect = Build().unit_l_end_effect;
+    const uint32_t effect = Build().end_effect_value;
     spawn.x = w.x.get();
     spawn.y = w.y.get();
     spawn.kind = 0;

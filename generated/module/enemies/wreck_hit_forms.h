@@ -14,7 +14,7 @@ namespace orvane::module {
 enum class WreckHitForm : uint8_t { kBase, kCommon };
 
 // The value of the blast effect unit J's kill without an attacker sets off
-// (unit L's is the library's `unit_l_end_effect`).
+// (unit L's is the library's ordinary destruction effect, `end_effect_value`).
 constexpr uint32_t WreckBlastValue(WreckHitForm form) {
   return form == WreckHitForm::kBase ? 140 : 125;
 }
