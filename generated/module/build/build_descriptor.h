@@ -599,13 +599,14 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // library's own (the first character's normal module: the second countdown
 // in its own record, falling items launched and caught from 120.0 at alpha
 // 144; its pop-up the score chip's number). Registered through the routine
-// version table. The second character's modules run the shared routines.
-// The score items' account of the other modules gives them the base
-// module's items unchanged; the fourth character's account of its own items
-// says the second character's modules carry the first character's normal
-// module's routines in those places (items that home in at layer 125, a
-// pop-up that closes half the gap). The items' own account, module by
-// module, is followed.
+// version table. The second character's modules run the shared routines,
+// here and for the items' hit routines (ItemRoutineSet). The score items'
+// account of the other modules gives them the base module's items
+// unchanged; the fourth character's account of its own items says the
+// second character's modules carry the first character's normal module's
+// routines in those places (items that home in at layer 125, a pop-up that
+// closes half the gap, a touch handler without the play-mode switch). The
+// items' own account, module by module, is followed.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer: the common
 // ones, or the first character's normal module's own (the slowed motion and
