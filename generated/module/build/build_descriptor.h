@@ -461,10 +461,11 @@ enum class ShipHitHandlerVersion : uint8_t { kBase, kSideObject, kAmbrel };
 // themselves in their links and fire through the type-0 shots as well; or
 // the one that reaches its owner through the module's owner block.
 enum class Type1OptionVersion : uint8_t { kBase, kPublishing, kOwnerBlock };
-// The option-launched stage objects: the shared spawner, flight and hit with
-// the plain break-up, or the module's own spawner, flight and hit with the
-// break-up that sounds, tints its marks red and lasts a frame less (and
-// other ramp tables).
+// The option-launched stage objects: the plain break-up and the reset's
+// ramp tables, or those of the first character's normal module and the
+// third character's modules, whose break-up sounds, tints its marks red and
+// lasts a frame less, with other ramp tables. Those modules' spawner,
+// flight and hit are their own too; `slot_unit_shots` selects them.
 enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 
 // The player ship's fire control: the tap fire with its fire latch, the tap
@@ -598,7 +599,14 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // library's own (the first character's normal module: the second countdown
 // in its own record, falling items launched and caught from 120.0 at alpha
 // 144; its pop-up the score chip's number). Registered through the routine
-// version table.
+// version table. The second character's modules run the shared routines,
+// here and for the items' hit routines (ItemRoutineSet). The score items'
+// account of the other modules gives them the base module's items
+// unchanged; the fourth character's account of its own items says the
+// second character's modules carry the first character's normal module's
+// routines in those places (items that home in at layer 125, a pop-up that
+// closes half the gap, a touch handler without the play-mode switch). The
+// items' own account, module by module, is followed.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer: the common
 // ones, or the first character's normal module's own (the slowed motion and
@@ -623,8 +631,14 @@ enum class CreateBulletVersion : uint8_t { kBase, kLateWords, kVostik };
 
 // The burst unit's frame: the one that drains the player's item words by the
 // library's step, the first character's normal module's, which drains its
-// gauge and tally words instead, or the fourth character's, which runs its
-// two per-player units in their place.
+// gauge and tally words instead, or the fourth character's. That last one is
+// told two ways: as the shared frame on that module's records, draining only
+// the item value, by 11 and never below 1; and as the frame of its two
+// per-player units, which lowers the flash counter of each unit's object by
+// 11, never below 1, and runs the unit's routine by its kind. Both are one
+// set of steps (the unit's object is the player record, its flash counter
+// the item value), which kPlayerUnits runs, calling the mode routines and
+// the particle step at their symbols.
 enum class BurstUpdateVersion : uint8_t { kItemWords, kGaugeAndTally, kPlayerUnits };
 
 // The common build's bullet pool (its reset, request words, emission,
@@ -633,10 +647,11 @@ enum class BurstUpdateVersion : uint8_t { kItemWords, kGaugeAndTally, kPlayerUni
 // the first character's normal style's; the base routines with the third
 // character's changes (a hit with flag 8 stops the bullet too, the dying
 // bullets' effects at layer 125 and, in mode 0, a row of effects along the
-// bullet's path; the request word is the base's four-argument one); or the
-// base routines with the fourth character's request
-// word (two arguments, flag 0, the tag only while its record's word +176 is
-// clear).
+// bullet's path; the request word is the base's four-argument one; the
+// pool's set-up and its spawner's start speed are its own, see
+// ambrel_bullet_pool.cpp); or the base routines with the fourth character's
+// request word (two arguments, flag 0, the tag only while its record's word
+// +176 is clear).
 enum class BulletPoolVersion : uint8_t { kBase, kCommon, kAmbrel, kVostik };
 
 // A strength that grows with the stage: per_level x stage + base.
@@ -652,7 +667,11 @@ struct StageStrength {
 // only the value, never below 1; the third character's 5 where another
 // account gives 55, see DrainBurstItemWords), the game block
 // word a burst's end sets to 64, and whether the start copies the player
-// number into the hit box's word +100.
+// number into the hit box's word +100. A burst record is 120 bytes, and 116
+// in the fourth character's modules: so the burst unit's account gives it,
+// module by module, while the account of the first character's normal
+// module's frame gives every other library 116-byte records. The burst
+// unit's own account is followed.
 struct BurstUnitValues {
   uint32_t record_size;
   uint32_t spark_sprite_base;
@@ -790,14 +809,14 @@ struct SalvoBurstTiming {
 // The halfword setting store: none, or the first character's normal
 // module's own.
 enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
-// The first variant of the three-pattern cycle's volley and swing: the
-// volley's first launch interval, its launch pairs and the interval's step
-// per pair; the swing's gap word and its step after each pair.
 // The player units: one ship per player (the base form), or the first
 // character's normal module's two slot units of one player record, each
 // following, fading and linking with the other.
 enum class PlayerUnitVersion : uint8_t { kShip, kSlotUnits };
 
+// The first variant of the three-pattern cycle's volley and swing: the
+// volley's first launch interval, its launch pairs and the interval's step
+// per pair; the swing's gap word and its step after each pair.
 struct TrioFirstVariantValues {
   int32_t launch_interval;
   int32_t launch_pairs;
@@ -851,9 +870,12 @@ struct DecimalScoreLayout {
 enum class SidePointTestVersion : uint8_t { kRectangle, kSlotDistance };
 enum class TableWordPairVersion : uint8_t { kTableWord, kAlwaysSet };
 enum class CurveShotEndVersion : uint8_t { kBlue, kRed };
-// The common build's shots of the group-3 objects and of the batch-1 and
-// batch-2 enemies that take their bullets from the pool themselves: the
-// base library's own versions of them aren't built, so it registers none.
+// The shots of the group-3 objects and of the batch-1 and batch-2 enemies
+// that take their bullets from the pool themselves: the base library's own
+// routines at those symbols (the twin-block core's request, the escort
+// flyer's death ring, the small gunners' shot, the drift gunner's volley and
+// the shutter pod's three volleys), or the common build's, which every other
+// library runs there.
 enum class ObjectShotsVersion : uint8_t { kBase, kCommon };
 
 struct ObjectShotRules {
