@@ -582,8 +582,11 @@ enum class WordDumpVersion : uint8_t { kBase, kNone };
 // mode-1 pickup (the first character's normal module); both hit routines and
 // the counting display of a mode-0 pickup (the third character's modules:
 // the items' list of own routines names only the pickup's hit routine there,
-// the hit routines' own account gives them their own drain routine too,
-// which is followed; see item_collection.cpp); both hit routines and that
+// and the fourth character's account of its items gives them their own
+// pop-up and pickup hit with the first character's normal module's routines
+// in the other places, while the hit routines' own account, module by
+// module, gives them their own drain routine too, which is followed; see
+// item_collection.cpp); both hit routines and that
 // display (the fourth character's modules). Registered through the routine
 // version table.
 enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHits };
