@@ -1882,7 +1882,11 @@ struct BuildDescriptor {
   Enemy42ARules enemy_42a;
   // The hopping gunner's init.
   HoppingGunnerInitVersion hopping_gunner_init;
-  // The six-legged walker.
+  // The six-legged walker. Where it doesn't tell mode 2 from mode 1, its
+  // init gives mode 2 the mode-1 column and the second attack: the walker's
+  // own account of the init says so by library; the common build's outline
+  // of that init has it install its own mode-2 motion with counters of its
+  // own. The walker's account holds (see WalkerSetUpMode).
   WalkerRules walker;
   // The hatch enemy: its mode-2 attack, and whether its mode 0
   // and 1 attacks fire four-gun volleys with their tighter aimed spreads
@@ -1943,7 +1947,10 @@ struct BuildDescriptor {
   // their contacts up to them), whether the first form's end also makes the
   // chain request of word 4, whether the destruction's debris take their
   // velocity through the other record layout's setter, and whether mode 0's
-  // aimed shot at a spread cycle's end is made at any height. A pod's burst
+  // aimed shot at a spread cycle's end is made at any height. (The common
+  // build's outline calls the cannon's hit and update routines plain copies
+  // of the base build's; the cannon's own account, which lists what each
+  // library changes in them, holds.) A pod's burst
   // without a chain word leaves `unit_end_effect`. The third character's
   // libraries destroy the pod with a routine of their own (its wreck flies
   // on, and the effect it leaves is 125): the pod's account gives them the
