@@ -1894,7 +1894,12 @@ struct BuildDescriptor {
   Enemy41AAttackCVersion enemy41a_attack_c;
   bool enemy41a_four_gun_volleys;
   // Enemy42B and its drones: their mode-2 set-up, whether the wreck fires
-  // its return volley, and the points of 42B's kill.
+  // its return volley, and the points of 42B's kill. Only the first
+  // character's normal module fixes the mode-2 set-up: the accounts of 42B
+  // and of its drones give their inits by library and name that module
+  // alone; the common build's outlines of both inits (which the other
+  // characters' libraries also carry) have mode 2 never read the byte. The
+  // units' own accounts hold.
   Enemy42SetUpVersion enemy_42_set_up;
   bool enemy_42b_return_volley;
   int32_t enemy_42b_points;
