@@ -286,13 +286,15 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 
 // The large swaying gunship (Enemy42A) of a library: whether its set-up
-// raises both presence words in modes 1 and 2 (else the second hold-fire
-// word alone); and the bullet cancel of its fatal hit: through the request
-// word in mode 1 only or in every mode above 0 (the direct cancel otherwise
-// sets `unit_cancel_flag`).
+// raises both presence words in modes 1 and 2 (else the hold-fire word
+// alone). The gunship's own account has every library but the base one
+// raise one word there; the first character's normal module's summary of
+// that init has it raise the hold-fire word and the presence word, as the
+// base does. The gunship's account, which gives the routine by library,
+// holds. (Its fatal hit cancels the bullets through the request word in the
+// chain's modes, IsChainMode, else directly with `unit_cancel_flag`.)
 struct Enemy42ARules {
   bool both_presence_words;
-  bool request_any_mode;
 };
 
 // The quad-gun enemy's (Enemy42A's) attack routines: the base build's or
@@ -1444,6 +1446,14 @@ struct BuildDescriptor {
   // bursts and end movers spawn (140; 125 in the first character's normal
   // module and the third character's modules).
   uint32_t end_effect_value;
+  // The same effect's parameter where only the first character's normal
+  // module gives 125 and every other library, the third character's too,
+  // keeps 140: the kind-0 effect that the takeoff gunship, the flank gunner
+  // (dying alone or with its parent) and the launched pod leave at a kill
+  // without a chain word, and that the shrinking ring's break-up and the
+  // common build's break-up of a formation unit on its last hit leave where
+  // their parent's killer left no first kill word.
+  uint32_t unit_end_effect;
   uint32_t core_gauge_maximum;  // the gauged core's hit points outside mode 2
   uint32_t core_gauge_maximum_mode_2;
   bool core_defeat_event;               // the gauged core's defeat signals its one-shot event
@@ -1897,7 +1907,11 @@ struct BuildDescriptor {
   Enemy42ARules enemy_42a;
   // The hopping gunner's init.
   HoppingGunnerInitVersion hopping_gunner_init;
-  // The six-legged walker.
+  // The six-legged walker. Where it doesn't tell mode 2 from mode 1, its
+  // init gives mode 2 the mode-1 column and the second attack: the walker's
+  // own account of the init says so by library; the common build's outline
+  // of that init has it install its own mode-2 motion with counters of its
+  // own. The walker's account holds (see WalkerSetUpMode).
   WalkerRules walker;
   // The hatch enemy: its mode-2 attack, and whether its mode 0
   // and 1 attacks fire four-gun volleys with their tighter aimed spreads
@@ -1905,28 +1919,30 @@ struct BuildDescriptor {
   Enemy41AAttackCVersion enemy41a_attack_c;
   bool enemy41a_four_gun_volleys;
   // Enemy42B and its drones: their mode-2 set-up, whether the wreck fires
-  // its return volley, and the points of 42B's kill.
+  // its return volley, and the points of 42B's kill. Only the first
+  // character's normal module fixes the mode-2 set-up: the accounts of 42B
+  // and of its drones give their inits by library and name that module
+  // alone; the common build's outlines of both inits (which the other
+  // characters' libraries also carry) have mode 2 never read the byte. The
+  // units' own accounts hold.
   Enemy42SetUpVersion enemy_42_set_up;
   bool enemy_42b_return_volley;
   int32_t enemy_42b_points;
   // The large mirrored enemy 41E's attack routines.
   Enemy41EAttackVersion enemy41e_attacks;
-  // Enemy41F: whether a kill with a chain leaves its item effect out in
-  // every game mode above 0 (else in mode 1 only). Enemy41G: its mode-2
-  // revenge rings.
-  bool enemy41f_chain_any_mode;
+  // Enemy41G: its mode-2 revenge rings (Enemy41F's chain kill leaves its
+  // item effect out in the chain's modes, IsChainMode).
   Enemy41GMode2Rings enemy41g_mode2_rings;
   // The small walker 42D's attack routines, and the shift of its draw's
   // sprites: 19 in the third character's modules; the others, the fourth
   // character's too, keep the first two characters' ids.
   Enemy42DAttackVersion enemy_42d_attacks;
   int32_t enemy_42d_sprite_shift;
-  // The takeoff gunship: its set-up and flight routines, whether its kill
-  // adds the score itself (else through the kill score routine), and the
-  // draw order of the effect a kill without a chain leaves.
+  // The takeoff gunship: its set-up and flight routines, and whether its
+  // kill adds the score itself (else through the kill score routine); the
+  // effect a kill without a chain leaves is `unit_end_effect`.
   TakeoffGunshipVersion takeoff_gunship;
   bool takeoff_gunship_scores_itself;
-  uint32_t takeoff_gunship_end_effect;
   // The waypoint gunship's set-up with its three attack routines, its draw
   // routine and its hit routine.
   WaypointGunshipVersion waypoint_gunship_set_up;
@@ -1944,7 +1960,11 @@ struct BuildDescriptor {
   bool burst_emitter_clears_variant;
   // The ring tower's routines and its kill's bullet cancel, and the haze
   // layer's tile scroll per frame (16.16: forward it wraps once past 256.0,
-  // backward once no longer above 0).
+  // backward once no longer above 0). The tower's hit account gives the
+  // first character's normal module a direct cancel with flag 1; that
+  // module's account of the tower's common routines calls its hit routine
+  // the same as the base build's. The hit account, which gives that routine
+  // by library, holds.
   RingTowerVersion ring_tower;
   RingTowerCancel ring_tower_cancel;
   int32_t haze_tile_scroll;
@@ -1952,27 +1972,36 @@ struct BuildDescriptor {
   CruiserGunnerFireVersion cruiser_gunner_fire;
   // The opening turret's firing routines of game modes 1 and 2.
   OpeningTurretFireVersion opening_turret_fire;
-  // The layer of the effect a flank gunner leaves when it dies without a
-  // chain word, or with its parent.
-  uint32_t flank_gunner_effect_layer;
   // The twin-gun cannon and its launched pods: where the cannon's work area
   // keeps the killer's words B and C (it ends with them, and the pods copy
   // their contacts up to them), whether the first form's end also makes the
   // chain request of word 4, whether the destruction's debris take their
-  // velocity through the other record layout's setter, whether mode 0's
-  // aimed shot at a spread cycle's end is made at any height, and the
-  // effect a pod's burst leaves.
+  // velocity through the other record layout's setter, and whether mode 0's
+  // aimed shot at a spread cycle's end is made at any height. (The common
+  // build's outline calls the cannon's hit and update routines plain copies
+  // of the base build's; the cannon's own account, which lists what each
+  // library changes in them, holds.) A pod's burst
+  // without a chain word leaves `unit_end_effect`. The third character's
+  // libraries destroy the pod with a routine of their own (its wreck flies
+  // on, and the effect it leaves is 125): the pod's account gives them the
+  // common burst with only the killer's words moved, the account of their
+  // own destruction routine gives that routine; the latter, which names the
+  // routine they run, holds.
   uint32_t cannon_killer_words;
   bool cannon_first_form_request;
   bool cannon_debris_velocity_b;
   bool cannon_aimed_shot_anywhere;
-  uint32_t pod_burst_effect;
   // The chain-hook enemy's death: the value of its bullet request, made
   // through the request word for a chain kill and as a direct cancel
   // otherwise.
   ChainHookDeathRequest chain_hook_death_request;
   // Whether the cannon tank's init takes the bursts of the player-state
   // byte set whatever the byte holds (else the shorter ones while it is 0).
+  // The tank's own account names only the first character's normal module
+  // for this; the summary of the common build's init has that build (which
+  // the other characters' libraries also carry) never read the byte. The
+  // tank's account, which gives the init by library, holds: the other
+  // characters' libraries read the byte as the base build does.
   bool cannon_tank_full_bursts;
   // The diagonal carrier: its set-up and firing routines, and how many
   // bytes further its work-area words from +136 on lie (its flank gunners
@@ -2241,11 +2270,6 @@ struct BuildDescriptor {
   // work area (+35,176 as the base build has it, +35,180 in the first
   // character's normal module).
   uint32_t ring_parent_end_word;
-  // The library's break-up end effect: the one that the shrinking ring's
-  // break-up and the common build's break-up of a formation unit on its last
-  // hit leave where their parent's killer left no first kill word (140 as
-  // the base build has it, 125 in the first character's normal module).
-  uint32_t break_up_end_effect;
   // The second batch's family enemies as their inits set them up: their
   // objects' draw order (130; 141 in the third character's modules), and
   // whether enemy G's frame routine, which its init stores, is the library's

@@ -287,7 +287,7 @@ void UnitBSpawnMovers(GuestContext& c, uint32_t work_address) {
     LinkParticleToTarget(c, mover, object->class_word.get(), parent->link_a.get(), parent->link_b.get(),
                          object->free_words[0].get(), object->free_words[1].get());
     if (parent->stop.get() == 1 && parent->link_a.get() == 0) {
-      const uint32_t effect = Build().break_up_end_effect;
+      const uint32_t effect = Build().unit_end_effect;
       spawn.x = p.x.get();
       spawn.y = p.y.get();
       spawn.kind = 0;

@@ -178,8 +178,11 @@ void UnitLInit(GuestContext& c, gp<ObjectRecord> object) {
     box->params.position = work.address() + static_cast<uint32_t>(offsetof(UnitLWork, x));
   }
 
-  // 832 hit points in every library: the common build's init of this enemy
-  // differs from the base one only in its mode rows.
+  // 832 hit points in every library. The enemy's own account gives its init
+  // by library and changes only the sprite ids and the mode rows; the
+  // common build's account of its attack and hit routines says in passing
+  // that the common build's init gives it 1 hit point. The enemy's account,
+  // which specifies the init, holds.
   w.hit_points = kUnitLHitPoints;
   object->draw_order = kUnitLDepth;
   w.x = object->x.get();

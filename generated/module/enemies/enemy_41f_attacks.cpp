@@ -156,12 +156,9 @@ uint32_t Enemy41FLoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
   return 1;
 }
 
-// Whether the chain kill leaves the item effect out: in mode 1, or in the
-// libraries that say so, in every mode above 0.
+// Whether the chain kill leaves the item effect out: in the chain's modes.
 bool Enemy41FChainSkipsItem(const GuestContext& c, const Enemy41FWork& w) {
-  if (w.killer_word == 0) return false;
-  const auto mode = static_cast<int32_t>(GameBlock::Current(c)->mode.get());
-  return Build().enemy41f_chain_any_mode ? mode > 0 : mode == 1;
+  return w.killer_word != 0 && IsChainMode(GameBlock::Current(c)->mode);
 }
 
 // The body is destroyed: sparks, the wreck piece with the kill, a flying

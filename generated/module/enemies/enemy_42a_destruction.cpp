@@ -53,7 +53,6 @@ uint32_t Enemy42AHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
 // ---- [destruction] -----------------------------------------------------------
 
 constexpr uint32_t kCancelValue = 96;
-constexpr uint32_t kRequestMode = 1;
 constexpr int32_t kWreckHeading = 256;
 constexpr int32_t kFirstPhaseFrames = 64, kSecondPhaseFrames = 16;
 constexpr int32_t kQuickBursts = 33;  // bursts come every second frame while the countdown is this high
@@ -99,12 +98,9 @@ void Launch(GuestContext& c, gp<DelayedEffectRecord> piece, int32_t speed, int32
   c.Call(sym::SetVelocityFromAngle, piece, speed, angle);
 }
 // The enemy bullets go with the unit: through the request word when a
-// chaining player scored it in the chain mode, else cancelled outright.
+// chaining player scored it in the chain's modes, else cancelled outright.
 void CancelBullets(GuestContext& c, const Enemy42AWork& w) {
-  const Enemy42ARules& rules = Build().enemy_42a;
-  const auto mode = static_cast<int32_t>(GameBlock::Current(c)->mode.get());
-  const bool by_request = rules.request_any_mode ? mode > 0 : mode == static_cast<int32_t>(kRequestMode);
-  if (w.scorer_word != 0 && by_request) {
+  if (w.scorer_word != 0 && IsChainMode(GameBlock::Current(c)->mode)) {
     RequestBulletCancel(c, kCancelValue, w.scorer.get(), w.scorer_word.get(), w.scorer_level.get());
     return;
   }

@@ -226,7 +226,7 @@ void DismissGunner(GuestContext& c, gp<ObjectRecord> object, FlankGunnerWork& w,
     LinkKill(c, piece, object->class_word.get(), carrier.kill_word(0), carrier.kill_word(1),
                      carrier.kill_word(2), carrier.kill_word(3));
   }
-  if (carrier.kill_word(0) == 0) SpawnClosingEffect(c, w.head.x, w.head.y, Build().flank_gunner_effect_layer);
+  if (carrier.kill_word(0) == 0) SpawnClosingEffect(c, w.head.x, w.head.y, Build().unit_end_effect);
   SetEntryActive(GunnerTarget(w), 0);
   c.Call(sym::EnlistObject, object);
 }
@@ -418,7 +418,7 @@ uint32_t FlankGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Objec
 
   AwardKill(c, object, hit, kGunnerScore);
   SetEntryActive(GunnerTarget(w), 0);
-  if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().flank_gunner_effect_layer);
+  if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().unit_end_effect);
 
   FreeGunnerPlace(object, w);
   c.Call(sym::EnlistObject, object);

@@ -195,7 +195,7 @@ void LaunchedPodDestroy(GuestContext& c, gp<LaunchedPodEnemyWork> work, uint32_t
     end = {kPhaseEndedByDamage, launcher->killer_word, launcher->killer, words.b, words.c};
   }
   const BuildDescriptor& b = Build();
-  BurstChild(c, object, w.x, w.y, end, {b.pod_burst_effect, b.target_link});
+  BurstChild(c, object, w.x, w.y, end, {b.unit_end_effect, b.target_link});
 
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
 }

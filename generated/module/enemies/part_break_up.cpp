@@ -97,7 +97,7 @@ void PartBreakStepA(GuestContext& c, gp<FormationUnitWork> work) {
 }
 
 void Group3bObjectDDestroy(GuestContext& c, gp<FormationUnitWork> work) {
-  part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false, Build().break_up_end_effect);
+  part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false, Build().unit_end_effect);
 }
 }  // namespace
 

@@ -674,7 +674,7 @@ uint32_t TakeoffGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/,
 
   BreakUp(c, object, hit, w);
   TargetOf(w)->enabled = 0;
-  if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, Build().takeoff_gunship_end_effect);
+  if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, Build().unit_end_effect);
   c.Call(sym::EnlistObject, object);
   return 0;
 }
