@@ -1010,7 +1010,7 @@ enum class Batch6EnemyEHitVersion : uint8_t { kAbsent, kBuilt };
 
 // Composite unit 2B's small gun-point attacks in the common build: whether
 // the scatter pair fires straight down at fixed angles without draws (the
-// second character), the double aim's two words +18 and the flank shot's
+// third character), the double aim's two words +18 and the flank shot's
 // words +18/+20 (volley shot, closing shot).
 struct Unit2BFlankPairWords {
   bool fixed_scatter;
@@ -2021,10 +2021,13 @@ struct BuildDescriptor {
   // The twin-turret fortress's three attack routines.
   FortressAttackVersion fortress_attacks;
   // Part-layout library C: the work-area offset of its four wander box
-  // words (a word later in one library), the work-area offset of the eight
-  // words its pulse flag task raises (0 where there is no such task), and
-  // which libraries have the pulse flag task and the starter that installs
-  // the hovering seek motion.
+  // words (a word later in the first character's normal module; the common
+  // build's move task, in an account that names no library, writes them
+  // there in every library of that build, but the work area's own layout
+  // keeps every module but that one at the earlier place, and that holds),
+  // the work-area offset of the eight words its pulse flag task raises (0
+  // where there is no such task), and which libraries have the pulse flag
+  // task and the starter that installs the hovering seek motion.
   uint32_t part_layout_c_wander_box;
   uint32_t pulse_flag_words;
   PulseFlagsTaskVersion pulse_flags_task;
@@ -2211,7 +2214,7 @@ struct BuildDescriptor {
   // The chain-hook enemy's attack routines (see ChainHookAttackVersion), and
   // whether the common version's volleys take the vostik modules' form: the
   // mode-0 mount shots are moving bullets (words 3 and 4), and the mode-2
-  // volleys' aim step keeps its sign through a volley and flips as a volley
+  // volleys' aim step keeps its sign through a burst and flips as a burst
   // starts.
   ChainHookAttackVersion chain_hook_attacks;
   bool chain_hook_vostik_volleys;
@@ -2240,7 +2243,10 @@ struct BuildDescriptor {
   // How many bytes further object type 1a-3 keeps its words after its
   // pending hit record, from its first health threshold to its step signal
   // (4 in the first character's normal module, whose hit records have nine
-  // words).
+  // words). The enemy's own layout gives these words one place in every
+  // library; that module's account of the children's fire reads the step
+  // signal a word later, and the nine-word records put every word after
+  // the kept record there. The later place holds (Type1a3LateShift).
   uint32_t type1a3_late_words_shift;
   // Whether the chain barrier's mode-1 motion is the twin-pod form (the
   // first character's normal module, the tamo and the ambrel modules). The
@@ -2313,7 +2319,13 @@ struct BuildDescriptor {
   // fired in play modes other than 0).
   int32_t batch2_k_marked_shot_speed;
   // The first batch's enemy E: its first body and overlay sprite ids, and
-  // the two-shot spray of its wreck.
+  // the two-shot spray of its wreck. The part's own account says it behaves
+  // the same in every character's module, only the game block's scroll
+  // words moving; the account of the common build's draw and hit, which
+  // the seven libraries other than the base one run in their place, gives
+  // the third character's modules ids 19 higher and a mode-2 spray of two
+  // shots (not four), and the fourth character's ids 2 lower. That
+  // by-library account holds.
   uint32_t batch1_e_body_sprite;
   uint32_t batch1_e_overlay_sprite;
   bool batch1_e_two_shot_spray;
