@@ -178,8 +178,11 @@ void UnitLInit(GuestContext& c, gp<ObjectRecord> object) {
     box->params.position = work.address() + static_cast<uint32_t>(offsetof(UnitLWork, x));
   }
 
-  // 832 hit points in every library: the common build's init of this enemy
-  // differs from the base one only in its mode rows.
+  // 832 hit points in every library. The description of the common build's
+  // attack and hit routines gives that build's init 1 hit point (the first
+  // hit after the protection would destroy the enemy); the description of
+  // this init gives every other library the base init with other mode rows
+  // only, and that holds.
   w.hit_points = kUnitLHitPoints;
   object->draw_order = kUnitLDepth;
   w.x = object->x.get();
