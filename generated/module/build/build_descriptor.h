@@ -231,8 +231,9 @@ enum class TrailShotTaskVersion : uint8_t { kBase, kCommon };
 // or the common build's own tasks at those symbols.
 enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // Composite enemy G2B's gun sub-tasks: the base build's, or the common
-// build's (the turning guns' first copy with wider fans at the first
-// block's twin stream, a launcher whose interval doesn't grow while the
+// build's (the turning guns' first copy, whose fans have eleven shots,
+// more closely spaced, in place of seven, at the first block's twin
+// stream, a launcher whose interval doesn't grow while the
 // player-state byte is clear, at the launcher and at the first block's
 // spawn stream, whose starter's copy launches on every second frame,
 // turning gun, twin stream and sweep stream starters that store a set
