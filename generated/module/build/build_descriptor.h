@@ -98,7 +98,13 @@ enum class SpreadGunnerVolleyVersion : uint8_t { kBase, kPair, kShapedShot, kFou
 enum class SwivelTurretBurstVersion : uint8_t { kBase, kCommon };
 // The twin-gun cannon's init: the base build's, or the common build's,
 // with the library's second tread frames, the modes below which it sets
-// the hold-fire word, and fixed strengths where the library has them.
+// the hold-fire word, and fixed strengths where the library has them. The
+// cannon's own description lists, for the other libraries, only their
+// sprite ids, view words and kill steps (and the first character's normal
+// module's longer work area); the description of the common build's init
+// also gives the third character's tread frames 4 and 11 and the fourth
+// character's fixed strengths and hold-fire word in modes 0 and 1 only,
+// and it holds.
 enum class TwinGunInitVersion : uint8_t { kBase, kCommon };
 struct TwinGunInitValues {
   int32_t tread2_frames[2];  // work +104, +108
@@ -220,11 +226,14 @@ enum class TrailShotTaskVersion : uint8_t { kBase, kCommon };
 // first copies of the second block's gap fan, twin ring and aimed fan
 // starters (a shorter gap fan interval with a smaller drift, a longer twin
 // ring burst of another kind); the ambrel modules' gap fan copy also opens
-// a wider gap.
+// a wider gap. The same choice takes G2C's pincer stream, twin scatter,
+// flank stack, cross volley, twin fan and split fan tasks: the base build's,
+// or the common build's own tasks at those symbols.
 enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // Composite enemy G2B's gun sub-tasks: the base build's, or the common
-// build's (the turning guns' first copy with wider fans at the first
-// block's twin stream, a launcher whose interval doesn't grow while the
+// build's (the turning guns' first copy, whose fans have eleven shots,
+// more closely spaced, in place of seven, at the first block's twin
+// stream, a launcher whose interval doesn't grow while the
 // player-state byte is clear, at the launcher and at the first block's
 // spawn stream, whose starter's copy launches on every second frame,
 // turning gun, twin stream and sweep stream starters that store a set
@@ -263,7 +272,9 @@ enum class G4AttackVersion : uint8_t { kBase, kCommon, kCommonWithoutRampAndSwin
 // the row of a set player-state byte; mode 2 on fixed volleys and streams;
 // every mode's streams and waits from the level.
 enum class UnitLSetUpVersion : uint8_t { kBase, kMode2StateSet, kMode2Fixed, kLevelStreams };
-// Its attack routines and hit routine: the base ones, or the build's own.
+// Its attack routines and hit routine: the base ones, or the build's own
+// (the first character's normal module's hit; the other libraries take the
+// base hit, the third character's with its own end effect, see UnitLHit).
 enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // The hopping gunner's init: the base build's, or the library's own, which
 // never reads the player-state byte and so runs the same steps (registered

@@ -249,6 +249,11 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
   UnitLMovers<Form>(c, object, w, d2);
   AwardKill(c, object.address(), hit.address(), kUnitLScore);
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
+  // Without a chain the kill leaves the library's ordinary destruction
+  // effect. The third character's libraries take these hits with the base
+  // build's routine: read as that routine unchanged, their blast would be
+  // the base build's 140; the description of this hit routine's copies in
+  // the other libraries gives them 125 in place of 140, and that holds.
   if (w.killer_word == 0) {
     const uint32_t effect = Build().end_effect_value;
     spawn.x = w.x.get();

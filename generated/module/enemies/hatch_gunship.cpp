@@ -512,7 +512,10 @@ uint32_t HatchGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
 // steps on its own work area: the other libraries take the base library's
 // values with the set player-state byte's mode 2, the state-3 words of their
 // attacks, their own sprite ids and scroll offsets, and the attacker's words
-// at their own offsets.
+// at their own offsets. Their set-up, draw and hit are said to differ from
+// the base ones in constants of their own too, but those constants are not
+// given: the other libraries keep the base build's, the kill's end effect
+// 140 among them.
 #define ORVANE_HATCH_GUNSHIP(symbol, body)                                                  \
   ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::hatch_gunship, &body<HatchGunshipWork>, \
                           &body<CommonHatchGunshipWork>)
