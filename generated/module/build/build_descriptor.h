@@ -1012,10 +1012,11 @@ enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
 // any height above the screen's bottom (the fourth character's).
 enum class HatchTurretMotionVersion : uint8_t { kBase, kCommon, kSingleSideFans, kAnyHeight };
 
-// The trail-gun enemy's shot and motions: not built (the base library), as
-// the common build fires them, with the second character's narrower side
-// fan and unsplit mode-2 streams, or with the third character's quicker
-// streams, lower firing height and wider mode-0 bursts.
+// The trail-gun enemy's shot and motions: not built (the base library runs
+// unit L's own attacks in their place), as the common build fires them,
+// with the third character's narrower side fan and unsplit mode-2 streams,
+// or with the fourth character's quicker streams, lower firing height and
+// wider mode-0 bursts.
 enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
 
 // The tri-gun enemy's (Enemy41E's) common attack routines in a library:
