@@ -2450,7 +2450,12 @@ struct BuildDescriptor {
   OwnRoutineVersion fading_sprite_steps;
   OwnRoutineVersion fading_countdown_steps;
   uint32_t fading_sprite_fade_level;
-  // The group-6 units' common fire sub-tasks, and the vostik values.
+  // The group-6 units' common fire sub-tasks, and the vostik values. The
+  // base description of the part volley and part sweep tasks says their
+  // counterparts in the other libraries differ only in not reading the
+  // player-state byte; the common build's own telling of those starters and
+  // workers gives the fourth character's libraries other starter values and
+  // workers of their own. The common build's telling decides.
   Group6SubTaskVersion group6_sub_tasks;
   // The roaming part gunner's fan shapes in the common build's libraries.
   RoamingGunnerShapes roaming_gunner_shapes;
