@@ -1076,17 +1076,17 @@ struct WingTurretRules {
   // How many bytes lower the unit's wing, turret and spiral points lie (4
   // outside the first character's normal module).
   uint32_t point_drop;
-  // The fan barrage's shortening cycles (4 for the second character, else
-  // 6) and the angles its sway turns at (196 and 268 for the second
+  // The fan barrage's shortening cycles (4 for the third character, else
+  // 6) and the angles its sway turns at (196 and 268 for the third
   // character, else 176 and 288).
   int32_t fan_cycles, fan_sway_low, fan_sway_high;
-  // The sweep barrage's shortening cycles (6 for the third character, else
-  // 4) and the drift's pause after a turn (64 volleys for the third
+  // The sweep barrage's shortening cycles (6 for the fourth character, else
+  // 4) and the drift's pause after a turn (64 volleys for the fourth
   // character, else 48).
   int32_t sweep_cycles, sweep_turn_pause;
-  // The converge barrage's shortening cycles (5 for the third character,
+  // The converge barrage's shortening cycles (5 for the fourth character,
   // else 3) and whether its aimed fans draw their spacing (not for the
-  // third character, whose fans are always 3 apart).
+  // fourth character, whose fans are always 3 apart).
   int32_t converge_cycles;
   bool converge_drawn_spacing;
 };
@@ -1098,7 +1098,7 @@ struct WingTurretRules {
 // or the common build's, which take the pool's requests themselves.
 enum class TwinGunSubTaskVersion : uint8_t { kBase, kCommon };
 // The values of those common sub-tasks that differ between the libraries
-// (the fourth character's lengthen the spot-cycle bursts more slowly and
+// (the third character's lengthen the spot-cycle bursts more slowly and
 // run one twin-ring cycle with their own timing and fans).
 struct TwinGunSubTaskRules {
   int32_t spot_cycle_last_index;   // +120 from the starter: the first burst's last volley index
