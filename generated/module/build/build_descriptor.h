@@ -1050,10 +1050,11 @@ enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
 // any height above the screen's bottom (the fourth character's).
 enum class HatchTurretMotionVersion : uint8_t { kBase, kCommon, kSingleSideFans, kAnyHeight };
 
-// The trail-gun enemy's shot and motions: not built (the base library), as
-// the common build fires them, with the second character's narrower side
-// fan and unsplit mode-2 streams, or with the third character's quicker
-// streams, lower firing height and wider mode-0 bursts.
+// The trail-gun enemy's shot and motions: not built (the base library runs
+// unit L's own attacks in their place), as the common build fires them,
+// with the third character's narrower side fan and unsplit mode-2 streams,
+// or with the fourth character's quicker streams, lower firing height and
+// wider mode-0 bursts.
 enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
 
 // The tri-gun enemy's (Enemy41E's) common attack routines in a library:
@@ -1113,17 +1114,17 @@ struct WingTurretRules {
   // How many bytes lower the unit's wing, turret and spiral points lie (4
   // outside the first character's normal module).
   uint32_t point_drop;
-  // The fan barrage's shortening cycles (4 for the second character, else
-  // 6) and the angles its sway turns at (196 and 268 for the second
+  // The fan barrage's shortening cycles (4 for the third character, else
+  // 6) and the angles its sway turns at (196 and 268 for the third
   // character, else 176 and 288).
   int32_t fan_cycles, fan_sway_low, fan_sway_high;
-  // The sweep barrage's shortening cycles (6 for the third character, else
-  // 4) and the drift's pause after a turn (64 volleys for the third
+  // The sweep barrage's shortening cycles (6 for the fourth character, else
+  // 4) and the drift's pause after a turn (64 volleys for the fourth
   // character, else 48).
   int32_t sweep_cycles, sweep_turn_pause;
-  // The converge barrage's shortening cycles (5 for the third character,
+  // The converge barrage's shortening cycles (5 for the fourth character,
   // else 3) and whether its aimed fans draw their spacing (not for the
-  // third character, whose fans are always 3 apart).
+  // fourth character, whose fans are always 3 apart).
   int32_t converge_cycles;
   bool converge_drawn_spacing;
 };
@@ -1135,7 +1136,7 @@ struct WingTurretRules {
 // or the common build's, which take the pool's requests themselves.
 enum class TwinGunSubTaskVersion : uint8_t { kBase, kCommon };
 // The values of those common sub-tasks that differ between the libraries
-// (the fourth character's lengthen the spot-cycle bursts more slowly and
+// (the third character's lengthen the spot-cycle bursts more slowly and
 // run one twin-ring cycle with their own timing and fans).
 struct TwinGunSubTaskRules {
   int32_t spot_cycle_last_index;   // +120 from the starter: the first burst's last volley index
@@ -2356,7 +2357,11 @@ struct BuildDescriptor {
   // orvane_ambrel_normal, 5 elsewhere).
   int32_t unit3a_random_spread_word_56;
   // The group drone's three attacks and its hit, the formation dart's and
-  // the muzzle-burst enemy's attacks.
+  // the muzzle-burst enemy's attacks. The formation dart's base description
+  // says its routines are the same in all eight libraries but for the layer
+  // offsets, which would keep the player-state byte's rules in its attacks;
+  // the common build's three attacks, told on their own, never read the
+  // byte and are carried by all seven other libraries. Those decide.
   GroupDroneVersion group_drone_forms;
   FormationDartFireVersion formation_dart_fire;
   MuzzleBurstFireVersion muzzle_burst_fire;
@@ -2373,7 +2378,11 @@ struct BuildDescriptor {
   // The walker's mode-2 sweeps where the player-state byte is not read: the
   // kind of the aimed four-bullet spread (18, or 17 with layer word 1 for
   // the third character) and whether the end of its aimed triples raises
-  // the volley start word.
+  // the volley start word. These libraries carry that motion at the third
+  // attack's symbol, but their walker init gives mode 2 the mode-1 set-up
+  // and the second attack, so the init leaves it unused; the outline of
+  // their init names this motion for mode 2 instead (WalkerSetUpMode keeps
+  // the init as it is laid out word by word).
   uint32_t walker_mode_2_spread_kind;
   bool walker_mode_2_start_word;
   // The spread gunner's volley routines.
@@ -2381,7 +2390,14 @@ struct BuildDescriptor {
   // The swivel turret's burst routines and their values.
   SwivelTurretBurstVersion swivel_turret_bursts;
   SwivelTurretValues swivel_turret;
-  // The twin-gun cannon's init and its values.
+  // The twin-gun cannon's init and its values. The cannon's own description
+  // lists what its copies in the other libraries change, and for the init
+  // that is only the first character's normal module's larger work area;
+  // the common build's init, told on its own with its libraries, also gives
+  // the third character's second tread frames 4 and 11 and the fourth
+  // character's fixed strengths (0x6000, 0xB000) with the hold-fire word
+  // set in modes 0 and 1 only. The common build's init decides; the values
+  // follow it.
   TwinGunInitVersion twin_gun_init;
   TwinGunInitValues twin_gun_init_values;
   // The group-4 composite enemy's common attack tasks: which version each
@@ -2412,7 +2428,16 @@ struct BuildDescriptor {
   // mode-0 period takes off: all of them in the base build, the low 28 bits
   // where the player-state byte is not read.
   uint32_t heading_mode_0_level_mask;
-  // Which weapons the walking machine fires in play modes 0 and 2.
+  // Which weapons the walking machine fires in play modes 0 and 2. The
+  // machine's own description says its copies in the other libraries
+  // behave as the base build's but for the mode-0 weapon of the first
+  // character's normal module and of the fourth character's abnormal-style
+  // module (that one without the lower band bound and with its first fan
+  // word alternating 4 and 5 by burst). The common build's two weapons,
+  // told routine by routine, are carried by all seven other libraries (no
+  // player-state byte), the fourth character's two acting at any height
+  // with the values unchanged. That telling of the two routines decides;
+  // the values follow it.
   HatchTurretMotionVersion hatch_turret_motions;
   // Which trail-gun enemy shot and motions the library carries.
   TrailGunAttackVersion trail_gun_attacks;
@@ -2497,7 +2522,12 @@ struct BuildDescriptor {
   OwnRoutineVersion fading_sprite_steps;
   OwnRoutineVersion fading_countdown_steps;
   uint32_t fading_sprite_fade_level;
-  // The group-6 units' common fire sub-tasks, and the vostik values.
+  // The group-6 units' common fire sub-tasks, and the vostik values. The
+  // base description of the part volley and part sweep tasks says their
+  // counterparts in the other libraries differ only in not reading the
+  // player-state byte; the common build's own telling of those starters and
+  // workers gives the fourth character's libraries other starter values and
+  // workers of their own. The common build's telling decides.
   Group6SubTaskVersion group6_sub_tasks;
   // The roaming part gunner's fan shapes in the common build's libraries.
   RoamingGunnerShapes roaming_gunner_shapes;
@@ -2529,7 +2559,14 @@ struct BuildDescriptor {
   // The group-5 composite enemy's common aimed burst tasks and relocating
   // part gun.
   Group5BurstGunVersion group5_burst_guns;
-  // The large mirrored enemy 41E's set-up values and its hit routine.
+  // The large mirrored enemy 41E's set-up values and its hit routine. The
+  // enemy's own description has the other libraries run its init and hit
+  // routine unchanged but for the byte they don't read (strength 2048, the
+  // base hit routine with end effect 140 wherever the first character's
+  // normal module doesn't run its own). The common build's init and hit
+  // routine, told on their own, start the enemy at 0x80000 and have the
+  // base hit routine end with effect 125 in the third character's
+  // libraries; those decide, and the values follow them.
   Enemy41ESetUpValues enemy41e_set_up;
   SegmentedEnemyHitVersion segmented_enemy_hit;
   // The group-2 composites' common fan barrages and rings (see
@@ -2601,7 +2638,11 @@ struct BuildDescriptor {
   // cycle (the ambrel modules only), and its sequences, composite A's
   // phases 1 to 3, which start those two in the unit's mode 2.
   OwnRoutineVersion phase_unit_routines;
-  // The stage-start state of the mode machine.
+  // The stage-start state of the mode machine. The third character's
+  // libraries run the base form: their own mode state machine names its
+  // states 3 and 4 among the first character's normal module's routines,
+  // but those are given for that module and its slot records alone, and
+  // no form on the third character's own block layout is given.
   StageStartStateVersion stage_start_state;
   // The second and fourth characters' controller event, and the section
   // restart.
