@@ -1174,6 +1174,11 @@ enum class SectionRestartVersion : uint8_t { kNone, kSecondCharacter, kThirdChar
 // The mode machine's stage-start state: the base module's, the first
 // character's normal module's (its slot records' flow), or the fourth
 // character's own (no one-shot events, the top score from its stage's table).
+// The second and third characters' libraries run the base module's on their
+// own layouts. No account gives their steps: the third character's routine
+// is only named among the common build's variants of the module core, and
+// the common build's form is described only for the first character's
+// normal module (score digits compared, no one-shot events).
 enum class StageStartStateVersion : uint8_t { kBase, kSlotRecords, kFourthCharacter };
 // The third character's forms of two group units: the shadowed drifter B's
 // hit (no death volley, the bullets' vanish effect for an uncredited kill)
