@@ -1357,14 +1357,12 @@ enum class TrailEntryStepVersion : uint8_t { kBase, kSelaNormal };
 // (mode 1's bursts of 20 whatever the firing mode, on the words the shared
 // update, drawing and motions read).
 enum class QuadRingInitVersion : uint8_t { kBase, kCommon };
-// The side object's contact routine at its own symbol: the first
+// The side object's contact routine at its own symbol: none, or the first
 // character's normal module's, with its charging contacts and its kind
-// effect step, or none. In the other libraries the side object is the
-// player's ship, and its contact runs as the ship's message routine
-// (ship_hit_handler; the second and fourth characters' own form never starts
-// an automatic special), so the second layout's value registers nothing
-// here either.
-enum class SideObjectContactVersion : uint8_t { kNone, kSecondLayout, kSelaNormal };
+// effect step. In the other libraries the side object is the player's ship,
+// and its contact runs as the ship's message routine (ship_hit_handler; the
+// second and fourth characters' own form never starts an automatic special).
+enum class SideObjectContactVersion : uint8_t { kNone, kSelaNormal };
 // The heavy attacker's hit: the base form throws debris when it is killed
 // in mode 1; the fourth character's throws none. The fourth character's
 // account describes the common build's hit as always scattering debris and
