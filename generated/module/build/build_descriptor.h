@@ -1016,13 +1016,17 @@ enum class Unit3AWorkerVersion : uint8_t { kBase, kCommon };
 // libraries, not built).
 enum class DropWorkerVersion : uint8_t { kShared, kOwn };
 
-// Batch-6 enemy E's destruction: absent (the base library) or built.
+// Batch-6 enemy E's destruction at its hit routine: the base library's own
+// (the last shot only while the player-state byte is set; the common
+// build's form is absent there), or the common build's (the last shot in
+// every case).
 enum class Batch6EnemyEHitVersion : uint8_t { kAbsent, kBuilt };
 
 // Composite unit 2B's small gun-point attacks in the common build: whether
 // the scatter pair fires straight down at fixed angles without draws (the
-// third character), the double aim's two words +18 and the flank shot's
-// words +18/+20 (volley shot, closing shot).
+// third character), the double aim's two words +18 (other ones for the
+// third character) and the flank shot's words +18/+20 (volley shot,
+// closing shot; other ones for the fourth character).
 struct Unit2BFlankPairWords {
   bool fixed_scatter;
   int16_t double_aim_18[2];
@@ -1051,10 +1055,10 @@ enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
 enum class HatchTurretMotionVersion : uint8_t { kBase, kCommon, kSingleSideFans, kAnyHeight };
 
 // The trail-gun enemy's shot and motions: not built (the base library runs
-// unit L's own attacks in their place), as the common build fires them,
-// with the third character's narrower side fan and unsplit mode-2 streams,
-// or with the fourth character's quicker streams, lower firing height and
-// wider mode-0 bursts.
+// its own unit-L weapons at those symbols), as the common build fires them
+// (the first and second characters), with the third character's narrower
+// side fan and unsplit mode-2 streams, or with the fourth character's
+// quicker streams, lower firing height and wider mode-0 bursts.
 enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
 
 // The tri-gun enemy's (Enemy41E's) common attack routines in a library:
@@ -1071,6 +1075,13 @@ struct TriGunCommonRules {
 // The ring-burst enemy's (Enemy41G's) kill in a library: the third byte of
 // its sound command (30 in the base build's form, 40 in the common
 // build's), and whether its work area keeps the attacker record (+228).
+// Two accounts: the enemy's own account lists what the other libraries'
+// kill changes (the clearance, the rings, the score's form, the attacker's
+// words, the effect) and leaves the sound and +228 as in the base form; the
+// account of the common build's kill routine gives it sound 40 and the
+// attacker kept at +228. The latter describes the routine those libraries
+// run, so it holds for all of them; the third character's own kill in this
+// place does the same by its account.
 struct Enemy41GKillRules {
   uint32_t sound;
   bool keeps_attacker;
@@ -1080,7 +1091,15 @@ struct Enemy41GKillRules {
 // flashes the carrier's colour word on hits and when badly damaged and
 // steps the carrier's animation frame while it moves, and whether its
 // ring's bullets head along their place on the ring plus the ring's
-// direction offset (else along the offset alone).
+// direction offset (else along the offset alone). Two accounts: the
+// carrier's own account has neither in the base form and says the other
+// libraries differ from it only in the wreck's return volley and the
+// ring's firing rules; the account of the common build's routines gives
+// them the flash, the animation and the heading from the place (and says
+// the base form differs only by the player-state byte), and the third
+// character's own update flashes and animates too, without the volley.
+// Each library follows the account of the routine it runs: the base form
+// neither, every other library both.
 struct BroodCarrierRules {
   bool flash_and_animation;
   bool ring_heading_from_place;
@@ -1106,7 +1125,7 @@ struct Unit2BSweepWords {
 // base library's, which follow the player-state byte, or the common
 // build's, which take the set byte's values, at the same symbols; the
 // second turret-volley starter also in a form of the fourth character's
-// own.
+// own, which hands over to a worker of that character's own (not built).
 enum class WingTurretTaskVersion : uint8_t { kBase, kCommon };
 enum class WingTurretVolleyBVersion : uint8_t { kBase, kCommon, kOwn };
 // The character values of those barrages.
@@ -1151,8 +1170,8 @@ struct TwinGunSubTaskRules {
 };
 
 // The group-5 composite enemy's common side-gun, aimed-fan and spray
-// sub-tasks: whether the library carries them (the base library's own
-// versions are not built), and the values the fourth character's libraries
+// sub-tasks: the base library's own, or the common build's at the same
+// symbols, and the values the fourth character's libraries
 // change: the side-switch volley's speed drop (23, there 20) and fan spacing
 // (80, there 64), the wobble spray's first angle offset (32, there 0), and
 // the lattice worker's second wide fan's speed drop (4, there 2) and
@@ -1193,6 +1212,11 @@ enum class SectionRestartVersion : uint8_t { kNone, kSecondCharacter, kThirdChar
 // The mode machine's stage-start state: the base module's, the first
 // character's normal module's (its slot records' flow), or the fourth
 // character's own (no one-shot events, the top score from its stage's table).
+// The second and third characters' libraries run the base module's on their
+// own layouts. No account gives their steps: the third character's routine
+// is only named among the common build's variants of the module core, and
+// the common build's form is described only for the first character's
+// normal module (score digits compared, no one-shot events).
 enum class StageStartStateVersion : uint8_t { kBase, kSlotRecords, kFourthCharacter };
 // The third character's forms of two group units: the shadowed drifter B's
 // hit (no death volley, the bullets' vanish effect for an uncredited kill)
@@ -1200,9 +1224,11 @@ enum class StageStartStateVersion : uint8_t { kBase, kSlotRecords, kFourthCharac
 // libraries run the common routines.
 enum class AmbrelUnitFormVersion : uint8_t { kCommon, kAmbrel };
 
-// Whether a library carries one of the common build's own routines that no
-// other library has a version of: without it the library registers nothing
-// at the routine's symbol.
+// Whether a library carries a routine of its own kind (one of the common
+// build's, or one a character's libraries alone have), in one form in every
+// library that carries it. Without it the library registers nothing at the
+// routine's symbol, or, where the routine stands in for another one at that
+// symbol, runs the other one there (the base build's or the shared form).
 enum class OwnRoutineVersion : uint8_t { kNotCarried, kCarried };
 
 // The sound presets of a library: the base module's set; the first
@@ -1220,11 +1246,14 @@ enum class UnitSteeringVersion : uint8_t { kBase, kSlotUnit };
 // unit in its place (with the item table's routines, which only it has).
 enum class ShowpieceUnitVersion : uint8_t { kFloatingBody, kShowpiece };
 
-// Where the player-record routines shared with the third character's modules
-// find their words: the counter that counts up to 9, the spendable value and
-// the tally that the per-player words publish, the call counter of the
-// publishing object, and the three continue bytes of the game block that
-// the entry preset fills.
+// Where the player-record routines that the first character's normal
+// module shares with other characters' modules find their words: the
+// counter that counts up to 9 (also the third and fourth characters'), the
+// spendable value that the per-player words publish (also the third
+// character's; the fourth character's spend step lowers it, at its own
+// offset) and the tally they publish, the call counter of the publishing object, and the
+// three continue bytes of the game block that the entry preset fills (these
+// three also the third character's).
 struct PlayerRecordWordOffsets {
   uint32_t counter;
   uint32_t spendable;
@@ -1259,8 +1288,10 @@ struct RoamingGunnerShapes {
 // other libraries, which places every shot that passes the no-fire word with
 // its values as passed.
 enum class EnemyFiringVersion : uint8_t { kBase, kCommon };
-// The routines every library but the base one shares in place of a base
-// routine: the two attached parts' firing motions and the shot-damage burst.
+// The routine every library but the base one shares in place of a base
+// routine: the shot-damage burst, at the swoop craft's hit. (The two
+// attached parts' mode-1 firing motions, which the same libraries share, are
+// chosen by the player-state fire rules and by one body that reads them.)
 enum class SharedCommonRoutineVersion : uint8_t { kBase, kCommon };
 // The kill handling routines that differ by character: the base library's
 // (not built here), the first character's normal module's, the third
@@ -1282,7 +1313,7 @@ struct DecimalHighScoreLayout {
 };
 
 // The firing motions of the sixteen-piece formation and the zigzag
-// shooter: the base module's (not built), the common build's, or the fourth
+// shooter: the base module's own, the common build's, or the fourth
 // character's (its own sideways motion, the spread over 36-byte pieces).
 enum class FormationMotionVersion : uint8_t { kBase, kCommon, kFourthCharacter };
 
@@ -1293,15 +1324,21 @@ enum class RingCStartVersion : uint8_t { kNone, kFirstCharacterNormal, kThirdCha
 
 // Whether the library carries the common build's attack tasks of the
 // composite enemies of unit groups 2, 3 and 5 (their starters and the
-// sweeping, aimed, twin-fan, ring-burst and gun workers).
+// sweeping, aimed, twin-fan, ring-burst and gun workers). Those that stand
+// in for a base task run at its symbol, where the base library keeps its
+// own; the others are registered by the libraries that carry them only.
 enum class CommonAttackTaskVersion : uint8_t { kNone, kCommon };
 
 // Their values that differ between the libraries: the second unit-group-2
 // starter's wait, the first unit-group-3 starter's words +16, +60 and +84,
 // the second sweep worker's longest burst, the aimed shot's +18 base and
 // +20, whether the ring burst places its ring without the no-fire test
-// (with its ring marks), the spiral bullets' +28, and the twin guns'
-// bullet speed.
+// (with its ring marks), the spiral bullets' +28, the twin guns' bullet
+// speed, the object fan starter's pause, whether the twin-muzzle unit's
+// narrow spin fan is the spaced one, that unit's aimed shots' +18 and +20,
+// the part ring burst's pairs, the turn of a pair's second bullet and the
+// ring's step, the lagging aim burst's speed step, and whether the cone
+// launcher fires only its first pairs.
 struct CommonAttackTaskWords {
   int32_t group2_b_wait;
   int32_t group3_a_word_16, group3_a_word_60, group3_a_word_84;
@@ -1319,26 +1356,36 @@ struct CommonAttackTaskWords {
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:
-// whether the library carries the common build's versions (the base
-// library's own are not built).
+// the base library's own, or the common build's at the same symbols.
 enum class Group5BurstGunVersion : uint8_t { kBase, kCommon };
 
 // The large mirrored enemy 41E's set-up values: its strength, the spray
 // shots of its game-mode-2 attack, and the end effect of the base hit
 // routine. The first character's normal module alone runs a hit routine of
-// its own (SegmentedEnemyHit) at the enemy's hit routine.
+// its own (SegmentedEnemyHit) at the enemy's hit routine. Two accounts: the
+// enemy's own account gives every library the base set-up (strength 2048,
+// the table's mode-2 spray of 8 shots) and the base hit unchanged (end
+// effect 140); the account of the common build's set-up and of the base
+// hit's per-library forms gives the common build's libraries strength
+// 0x80000, the third character's 4 spray shots in mode 2 and its hit the
+// end effect 125. The latter is the one that names the libraries, and the
+// values follow it.
 struct Enemy41ESetUpValues {
   int32_t strength;
   int32_t mode_two_spray_shots;
   uint32_t end_effect;
 };
 enum class SegmentedEnemyHitVersion : uint8_t { kBase, kCommon };
-// The group-2 composites' fan barrage, side ring, aimed stream and
-// four-point volley tasks that only the common build's libraries carry (none
-// in the base library; the fourth character's aimed stream ends without its
-// heavy last shot).
+// The group-2 composites' pattern ring and walk tasks and their aimed
+// stream and four-point volley tasks, which the common build's libraries
+// run at the places of the base unit's curve and segment workers (none in
+// the base library, which runs those workers there); the fourth
+// character's aimed stream ends without its heavy last shot and its walk
+// marks its bullets with the moving shot's words.
 enum class Unit2CommonTaskVersion : uint8_t { kNone, kCommon, kFourthCharacter };
-// A routine that only some libraries carry, all in the same form.
+// A routine that only some libraries carry, all in the same form. Without
+// it the library registers nothing at the routine's symbol, or, where the
+// routine stands in for a base routine at that symbol, runs the base one.
 enum class CommonOwnRoutineVersion : uint8_t { kNone, kCommon };
 
 // The first character's normal module's own versions of the two
@@ -1348,12 +1395,18 @@ enum class TrailEntryStepVersion : uint8_t { kBase, kSelaNormal };
 // (mode 1's bursts of 20 whatever the firing mode, on the words the shared
 // update, drawing and motions read).
 enum class QuadRingInitVersion : uint8_t { kBase, kCommon };
-// The side object's contact routine: none, the second and fourth
-// characters' (on their record layout), or the first character's normal
-// module's, with its charging contacts and its kind effect step.
-enum class SideObjectContactVersion : uint8_t { kNone, kSecondLayout, kSelaNormal };
+// The side object's contact routine at its own symbol: none, or the first
+// character's normal module's, with its charging contacts and its kind
+// effect step. In the other libraries the side object is the player's ship,
+// and its contact runs as the ship's message routine (ship_hit_handler; the
+// second and fourth characters' own form never starts an automatic special).
+enum class SideObjectContactVersion : uint8_t { kNone, kSelaNormal };
 // The heavy attacker's hit: the base form throws debris when it is killed
-// in mode 1; the fourth character's throws none.
+// in mode 1; the fourth character's throws none. The fourth character's
+// account describes the common build's hit as always scattering debris and
+// raising no effect request; the hit routine's own account raises the
+// effect request in every mode and the debris in mode 1 only, and holds for
+// every library but the fourth character's (heavy_attacker.cpp).
 enum class HeavyAttackerHitVersion : uint8_t { kModeOneDebris, kNoDebris };
 // The group-2b shooting unit's update and drawing: the base form, the common
 // one (the first and second characters), the fourth character's and the

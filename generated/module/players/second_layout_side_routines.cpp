@@ -329,7 +329,7 @@ uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t param
 
 // On the second layout the side object is the player's ship: its contact is
 // the ship's hit handler and stands at that symbol alone (ship_hits.cpp).
-ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt,
                         &second_layout_side_routines::CommonSideObjectContact);
 
 }  // namespace orvane::module
