@@ -732,10 +732,11 @@ enum class CompositionStepBVersion : uint8_t { kCommon, kThirdCharacter, kFourth
 // more, mode 1, mode 2, and mode 2 with the player-state byte at 0), how far
 // its work words from +7680 on lie behind the base layout, the offsets of the
 // two hitter words its defeat keeps in the object record, the layer of its
-// defeat effect (0: none), whether its defeat scores through the module's
-// own rule, and whether its request goes through the request word in every
-// mode above 0 (else in mode 1 only; the third character's own request is
-// the base one with that rule). Its request routine is the base one or the
+// defeat effect (0: none) and whether its defeat scores through the
+// module's own rule. Its request goes through the request word in the
+// chain's modes (IsChainMode: every mode above 0 in the third character's
+// modules, whose own request is the base one with that rule, else mode 1
+// only). Its request routine is the base one or the
 // kill request of the first character's normal module, which the fourth
 // character's modules run in their own form (PostKillRequest).
 struct TimedCoreRules {
@@ -744,7 +745,6 @@ struct TimedCoreRules {
   uint32_t hitter_words[2];
   uint32_t defeat_effect_layer;
   bool own_score;
-  bool request_any_mode;
 };
 enum class TimedCoreRequestVersion : uint8_t { kBase, kCommon };
 
@@ -2375,11 +2375,10 @@ struct BuildDescriptor {
   // Batch-6 enemy E's destruction (enemies/batch6_enemy_e_hit.cpp): whether
   // the library has it, whether it links its first fragment and tests for a
   // target in the first character's normal forms (the common link, the
-  // one-word target test) or the library's target link and two-word test,
-  // and its explosion's parameter.
+  // one-word target test) or the library's target link and two-word test.
+  // Its explosion is the ordinary destruction effect, `end_effect_value`.
   Batch6EnemyEHitVersion batch6_enemy_e_hit;
   bool batch6_enemy_e_common_forms;
-  uint32_t batch6_enemy_e_end_effect;
   // The speed word of the batch-2 family member K's marked shot (the one
   // fired in play modes other than 0).
   int32_t batch2_k_marked_shot_speed;

@@ -174,7 +174,7 @@ uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, uin
   const uint32_t a = c.Call<uint32_t>(sym::StartObjectMotion, object, x, y);
   if (TargetReported(c, x, y)) FireLastShot(c, object, w, a);
 
-  if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().batch6_enemy_e_end_effect);
+  if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().end_effect_value);
   c.Call(sym::EnlistObject, object);
   return 0;
 }

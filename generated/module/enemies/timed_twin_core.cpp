@@ -32,7 +32,6 @@ constexpr int32_t kTimedCoreWord20 = 16;
 constexpr int32_t kTimedCoreDrawOrder = 120;
 constexpr uint32_t kTimedCoreSuccessorKind = 142;
 constexpr uint32_t kTimedCoreRequestValue = 176;
-constexpr uint32_t kTimedCoreRequestMode = 1;
 constexpr uint32_t kTimedCoreSpawnObjectWord = 3;  // the spawn block's word +12
 
 // The words of the core's task records (one in each 288-byte record from
@@ -241,9 +240,8 @@ uint32_t TimedCoreHitAlt(GuestContext& c, uint32_t hit, uint32_t, uint32_t objec
 void TimedCoreRequest(GuestContext& c, uint32_t object) {
   const gp<TimedCoreWork> work = TimedCoreWorkOf(object);
   const gp<TimedCoreLateWords> late = TimedCoreLate(work);
-  const int32_t mode = static_cast<int32_t>(GameBlock::Current(c)->mode.get());
-  const bool by_request = Build().timed_core.request_any_mode ? mode > 0 : mode == kTimedCoreRequestMode;
-  if (late->hitter_word_20.get() != 0 && by_request) {
+  // The request word serves the chain's modes.
+  if (late->hitter_word_20.get() != 0 && IsChainMode(GameBlock::Current(c)->mode.get())) {
     RequestBulletCancel(c, kTimedCoreRequestValue, late->hitter.get(), late->hitter_word_20.get(),
                         gp<ObjectRecord>(object)->free_words[1].get());
     return;
