@@ -2743,7 +2743,12 @@ struct BuildDescriptor {
   // (its libraries carry them; the others keep their own routines at the
   // shared symbols and register none at the third character's own: the
   // composite main-task starter, large enemy D's attack and the info
-  // block's snapshot).
+  // block's snapshot). The launched pod's own description has its destroy
+  // routine in the third character's libraries differ only in where the
+  // killer's words lie; the third character's own telling gives them a
+  // destroy routine of their own at its symbol (a moving effect record,
+  // the credit through their own target setter). The third character's
+  // telling decides.
   OwnRoutineVersion ambrel_unit_variants;
   // The third character's coasting motion of the first composite unit: its
   // starter and per-frame routine (the ambrel modules only).
