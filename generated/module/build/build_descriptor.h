@@ -2595,6 +2595,12 @@ struct BuildDescriptor {
   KillHandlingVersion post_kill_request;
   uint32_t post_kill_request_words;
   // The eleven-digit score routines and high-score tables (see their types).
+  // The fourth character's telling of its score routines sets its plain
+  // word score against the common build as a whole, which would give the
+  // second character's libraries the digit score too; the telling of the
+  // digit routines names the libraries that carry them (the first
+  // character's normal module and the third character's two) and has the
+  // second character's keep the base word score. That telling decides.
   ScoreDigitsVersion score_digits;
   DecimalHighScoreLayout decimal_high_scores;
   // The formation's and zigzag shooter's firing motions, and the
@@ -2650,10 +2656,21 @@ struct BuildDescriptor {
   OwnRoutineVersion second_layout_side_routines;
   // The fourth character's player routines: the kill bonus from the pickup
   // value and the pickup counters (its player's entry into play goes by
-  // player_counters).
+  // player_counters). The description of the kill awards has the fourth
+  // character's libraries award the bonus as the base library does (the
+  // pickup value below stage 4, the second bonus word from then on); the
+  // fourth character's own telling of its score routines gives it a bonus
+  // build that takes the pickup value whatever the stage. The character's
+  // own telling decides, and its libraries carry that build.
   OwnRoutineVersion pickup_player_routines;
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
+  // The first character's normal module's telling of its defeat handlers
+  // has the other three characters keep the base build's form of these
+  // request routines; the fourth character's own telling gives its
+  // libraries builds of their own (flag 0 where the common build's give 1,
+  // on its own block and work-area offsets). The fourth character's
+  // telling decides, and its libraries carry those builds.
   OwnRoutineVersion phase_request_routines;
   // The third character's own runner part, mode state machine, player-record
   // set-up, score award, counter C and plain bullet firing (its libraries
@@ -2725,12 +2742,21 @@ struct BuildDescriptor {
   // (its libraries carry them; the others keep their own routines at the
   // shared symbols and register none at the third character's own: the
   // composite main-task starter, large enemy D's attack and the info
-  // block's snapshot).
+  // block's snapshot). The launched pod's own description has its destroy
+  // routine in the third character's libraries differ only in where the
+  // killer's words lie; the third character's own telling gives them a
+  // destroy routine of their own at its symbol (a moving effect record,
+  // the credit through their own target setter). The third character's
+  // telling decides.
   OwnRoutineVersion ambrel_unit_variants;
   // The third character's coasting motion of the first composite unit: its
   // starter and per-frame routine (the ambrel modules only).
   OwnRoutineVersion coast_task_routines;
-  // The third character's drifter hit and tiled layer set-up.
+  // The third character's drifter hit and tiled layer set-up. The drifter
+  // hits' own description has the second to fourth characters' libraries
+  // run the same logic with only the sequence clock one word lower; the
+  // third character's own telling gives its libraries a hit callback of
+  // their own at drifter B's hit. The third character's telling decides.
   AmbrelUnitFormVersion ambrel_unit_forms;
   // Leaf routines that only some libraries carry: the motion track's set-up
   // (with the controller set-up that calls it; not in the first character's
