@@ -918,7 +918,13 @@ struct ObjectShotRules {
 // The unit defeat handlers and their request routines: the base build's,
 // or the first character's normal module's (the two-argument kill score,
 // ordinary requests with flag 1, no one-shot events, its own layouts, and
-// the orb ring's end burst through the three-word link).
+// the orb ring's end burst through the three-word link). The other three
+// characters' libraries keep the base build's handlers and request
+// routines: so the handlers' account says, naming them. The fourth
+// character's account of its request routines sets them beside a family of
+// the common build's own, which the second and third characters' libraries
+// would then carry too; that account gives only the fourth character's
+// builds (phase_request_routines), and the handlers' account holds.
 enum class UnitDefeatVersion : uint8_t { kBase, kCommon };
 // The paired spread bursts: none (the base library has no such units), or
 // the common build's.
