@@ -2633,9 +2633,10 @@ struct BuildDescriptor {
   // libraries; those decide, and the values follow them.
   Enemy41ESetUpValues enemy41e_set_up;
   SegmentedEnemyHitVersion segmented_enemy_hit;
-  // The group-2 composites' common fan barrages and rings (see
-  // Unit2CommonTaskVersion), and the wide and dense fans' pair counts and
-  // pair spacing.
+  // The group-2 composites' common pattern ring, walk, aimed stream and
+  // four-point volley tasks (see Unit2CommonTaskVersion), and the pair
+  // counts and pair spacing of the common wide and dense fan barrages
+  // (which `g2b_starters` selects).
   Unit2CommonTaskVersion unit_2_common_tasks;
   int32_t unit_2_wide_fan_pairs, unit_2_wide_fan_spacing;
   int32_t unit_2_dense_fan_pairs, unit_2_dense_fan_spacing;
