@@ -272,9 +272,9 @@ enum class G4AttackVersion : uint8_t { kBase, kCommon, kCommonWithoutRampAndSwin
 // the row of a set player-state byte; mode 2 on fixed volleys and streams;
 // every mode's streams and waits from the level.
 enum class UnitLSetUpVersion : uint8_t { kBase, kMode2StateSet, kMode2Fixed, kLevelStreams };
-// Its attack routines and hit routine: the base ones, or the build's own
-// (the first character's normal module's hit; the other libraries take the
-// base hit, the third character's with its own end effect, see UnitLHit).
+// Its attack routines: the base ones, or the build's own (the common
+// build's trail-gun weapons). Its hit is one routine in every library, with
+// the library's end effect (see UnitLHit).
 enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // The hopping gunner's init: the base build's, or the library's own, which
 // never reads the player-state byte and so runs the same steps (registered
@@ -769,7 +769,6 @@ enum class FormationUnitHitVersion : uint8_t { kBase, kCommon };
 // own: its weapons are the common build's broad-wing and nose-gunner
 // motions).
 enum class UnitJWeaponsVersion : uint8_t { kBase, kOwn };
-enum class UnitJHitVersion : uint8_t { kBase, kOwn };
 // Where a hit's attacker record keeps the three words that the units copy
 // into their link records.
 struct HitSourceWords {
@@ -1519,9 +1518,9 @@ struct BuildDescriptor {
   uint32_t end_effect_value;
   // The same effect's parameter where only the first character's normal
   // module gives 125 and every other library, the third character's too,
-  // keeps 140: the kind-0 effect that the takeoff gunship, the flank gunner
-  // (dying alone or with its parent) and the launched pod leave at a kill
-  // without a chain word, and that the shrinking ring's break-up and the
+  // keeps 140: the kind-0 effect that unit J, the takeoff gunship, the
+  // flank gunner (dying alone or with its parent) and the launched pod leave
+  // at a kill without a chain word, and that the shrinking ring's break-up and the
   // common build's break-up of a formation unit on its last hit leave where
   // their parent's killer left no first kill word.
   uint32_t unit_end_effect;
@@ -1956,10 +1955,10 @@ struct BuildDescriptor {
   EmitterRingMode1 emitter_ring_mode1;
   bool boss_core_request_any_mode;
   // Class J: whether its set-up's mode 2 turns calmer while the player
-  // state byte is 0, and the versions of its weapons and hit routine.
+  // state byte is 0, and the version of its weapons (its kill's blast
+  // without an attacker is `unit_end_effect`).
   bool unit_j_calm_mode_2;
   UnitJWeaponsVersion unit_j_weapons;
-  UnitJHitVersion unit_j_hit;
   // The twin child classes' hit boxes (their second box where they have
   // one is the same everywhere), and whether the unshootable child's update
   // is the base build's or the library's own.
@@ -1968,12 +1967,11 @@ struct BuildDescriptor {
   // The composition screen, and its variant B's frame.
   CompositionValues composition;
   CompositionStepBVersion composition_step_b;
-  // The large swaying enemy: its per-mode set-up, and its attack and hit
-  // routines (the effect its kill leaves without a chain is the ordinary
-  // destruction effect, `end_effect_value`).
+  // The large swaying enemy: its per-mode set-up and its attack routines
+  // (the effect its kill leaves without a chain is the ordinary destruction
+  // effect, `end_effect_value`).
   UnitLSetUpVersion unit_l_set_up;
   UnitLRoutineVersion unit_l_attacks;
-  UnitLRoutineVersion unit_l_hit;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
   // The hopping gunner's init.

@@ -21,7 +21,6 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/part_slot_unit.h"
-#include "generated/module/enemies/wreck_hit_forms.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -374,7 +373,6 @@ gp<DelayedEffectRecord> SpawnUnitJMover(GuestContext& c, uint32_t kind, uint32_t
 
 // Gives a mover its velocity, its words and its link to the attacker; a
 // mover the pool had no room for gets nothing (the services ignore 0).
-template <WreckHitForm Form>
 void LaunchUnitJMover(GuestContext& c, gp<ObjectRecord> o, gp<UnitJWork> w, gp<DelayedEffectRecord> m, int32_t speed,
                       int32_t angle, const int32_t* words) {
   c.Call(sym::SetVelocityFromAngle, m, speed, angle);
@@ -387,7 +385,6 @@ void LaunchUnitJMover(GuestContext& c, gp<ObjectRecord> o, gp<UnitJWork> w, gp<D
            o->free_words[1].get());
 }
 
-template <WreckHitForm Form>
 void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   const gp<ObjectRecord> o(w->owner);
   const int32_t x = w->centre.x, y = w->centre.y;
@@ -417,14 +414,14 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   const gp<DelayedEffectRecord> centre = SpawnUnitJMover(c, kUnitJCentreKind, q + 2);
   const int32_t centre_angle = static_cast<int32_t>(UnitJRandom(c, 31)) - 16;
   const int32_t centre_words[] = {kUnitJCentreDelay, kUnitJPieceFlags, kUnitJCentreAlpha};
-  LaunchUnitJMover<Form>(c, o, w, centre, 0, centre_angle, centre_words);
+  LaunchUnitJMover(c, o, w, centre, 0, centre_angle, centre_words);
 
   const gp<be<uint32_t>> debris_kinds(c.Address(sym::UnitJDebrisKinds));
   for (const UnitJColumn& col : kUnitJColumns) {
     PlaceUnitJSpawn(c, AddWrap(x, col.dx), y);
     const gp<DelayedEffectRecord> piece = SpawnUnitJMover(c, col.piece_kind, q + 2);
     const int32_t piece_words[] = {col.delay, kUnitJPieceFlags, kUnitJPieceAlpha};
-    LaunchUnitJMover<Form>(c, o, w, piece, kUnitJPieceSpeed, static_cast<int32_t>(col.piece_angle), piece_words);
+    LaunchUnitJMover(c, o, w, piece, kUnitJPieceSpeed, static_cast<int32_t>(col.piece_angle), piece_words);
 
     const int32_t debris_words[] = {col.delay, kUnitJDebrisFlags, kUnitJPieceAlpha};
     for (int k = 0; k < 2; ++k) {
@@ -439,7 +436,7 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
           (first ? col.first_speed_base : col.second_speed_base);
       const int32_t r = static_cast<int32_t>(UnitJRandom(c, 8));
       const int32_t angle = 2 * r + (first ? col.first_angle_base : kUnitJSecondDebrisAngle);
-      LaunchUnitJMover<Form>(c, o, w, m, speed, angle, debris_words);
+      LaunchUnitJMover(c, o, w, m, speed, angle, debris_words);
     }
   }
 
@@ -447,13 +444,18 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   Creation(c).number = q + 2;
   Creation(c).kind = kUnitJLastWord16;
   const gp<DelayedEffectRecord> last = SpawnUnitJMover(c, kUnitJLastKind, q + 2);
-  LaunchUnitJMover<Form>(c, o, w, last, kUnitJLastSpeed, static_cast<int32_t>(kUnitJLastAngle), nullptr);
+  LaunchUnitJMover(c, o, w, last, kUnitJLastSpeed, static_cast<int32_t>(kUnitJLastAngle), nullptr);
 
   AwardKill(c, o.address(), hit.address(), kUnitJKillScore);
-  // Without an attacker's chain word the object leaves its end effect.
+  // Without an attacker's chain word the object leaves its end effect, 125
+  // only in the first character's normal module. The third character's
+  // libraries spawn their kills' effects with 125 in place of 140, which
+  // read as a rule for every kill would give unit J 125 there too; unit J's
+  // own description has them take its hits with the base build's routine
+  // unchanged, blasting with 140, and that holds.
   if (w->killer_word.get() == 0) {
     PlaceUnitJSpawn(c, x, y);
-    const uint32_t effect = WreckBlastValue(Form);
+    const uint32_t effect = Build().unit_end_effect;
     Creation(c).number = effect;
     Creation(c).kind = 0;
     c.Call<uint32_t>(sym::SpawnEffect, 0u, effect, 0u);
@@ -464,13 +466,12 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
 
 }  // namespace
 
-template <WreckHitForm Form>
 uint32_t UnitJHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitJWork> w) {
   if (w->hit_points.get() <= 0) return 1;
   if (w->protection.get() != 0) return 1;
   w->hit_points = SubWrap(w->hit_points, hit->damage);
   if (w->hit_points.get() > 0) return 1;
-  DestroyUnitJ<Form>(c, hit, w);
+  DestroyUnitJ(c, hit, w);
   return 0;
 }
 
@@ -481,8 +482,10 @@ XRT_GUEST_ROUTINE(sym::UnitJAttachEmitters, UnitJAttachEmitters);
 XRT_GUEST_ROUTINE(sym::UnitJScriptMotion, UnitJScriptMotion);
 XRT_GUEST_ROUTINE(sym::UnitJRelease, UnitJRelease);
 XRT_GUEST_ROUTINE(sym::UnitJUpdate, UnitJUpdate);
-// The first character's normal-style module has its own form of the hit.
-ORVANE_ROUTINE_VERSIONS(sym::UnitJHit, &BuildDescriptor::unit_j_hit, &UnitJHit<WreckHitForm::kBase>,
-                        &UnitJHit<WreckHitForm::kCommon>);
+// One hit in every library: the first character's normal module's own form
+// breaks the unit up alike, and the attacker's credit words (`HitSourceOf`),
+// the kill score (`AwardKill`) and the wreck's links to the attacker
+// (`LinkKill`) take the library's offsets and form.
+XRT_GUEST_ROUTINE(sym::UnitJHit, UnitJHit);
 
 }  // namespace orvane::module

@@ -11,7 +11,6 @@
 #include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/part_slot_unit.h"
-#include "generated/module/enemies/wreck_hit_forms.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
@@ -190,7 +189,6 @@ constexpr UnitLMoverRow kUnitLMovers[] = {
     {2, 1, -32, -32, true, 3, 432, -1, 2, 128}, {6, 0, 0, -8, false, 0, 0, -1, 10, 192},
 };
 
-template <WreckHitForm Form>
 void UnitLMovers(GuestContext& c, gp<ObjectRecord> object, const UnitLWork& w, int32_t d2) {
   CreationWords& spawn = Creation(c);
   for (const UnitLMoverRow& row : kUnitLMovers) {
@@ -216,7 +214,6 @@ void UnitLMovers(GuestContext& c, gp<ObjectRecord> object, const UnitLWork& w, i
   }
 }
 
-template <WreckHitForm Form>
 uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> work) {
   UnitLWork& w = *work;
   if (w.hit_points <= 0 || w.protection != 0) return 1;
@@ -246,7 +243,7 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
       c.Call<uint32_t>(sym::SpawnPooledEffect, kind, depth);
     }
   }
-  UnitLMovers<Form>(c, object, w, d2);
+  UnitLMovers(c, object, w, d2);
   AwardKill(c, object.address(), hit.address(), kUnitLScore);
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   // Without a chain the kill leaves the library's ordinary destruction
@@ -277,8 +274,10 @@ ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode2, &BuildDescriptor::unit_l_attacks,
                         &trail_gun_attacks::TrailGunEnemyMotion<2>);
 ORVANE_ROUTINE_VERSIONS(sym::UnitLFire, &BuildDescriptor::unit_l_attacks, &UnitLFire,
                         &trail_gun_attacks::TrailGunEnemyShotEntry);
-// The first character's normal-style module has its own form of the hit.
-ORVANE_ROUTINE_VERSIONS(sym::UnitLHit, &BuildDescriptor::unit_l_hit, &UnitLHit<WreckHitForm::kBase>,
-                        &UnitLHit<WreckHitForm::kCommon>);
+// One hit in every library: the first character's normal module's own form
+// breaks the unit up alike, and the attacker's credit words (`HitSourceOf`),
+// the kill score (`AwardKill`) and the wreck's link to the attacker
+// (`LinkKill`) take the library's offsets and form.
+XRT_GUEST_ROUTINE(sym::UnitLHit, UnitLHit);
 
 }  // namespace orvane::module
