@@ -157,8 +157,11 @@ void ShaderRecompiler::translateAlu(const InstructionWords& instruction) {
          kCompare[in.vectorOp - 24], formatAluOperand(1, 0));
   }
 
-  // The export's name. An export that the shader's declared outputs do not
-  // cover has none: its results are not kept.
+  // The export's name. A pixel shader's colour and depth exports are named
+  // only when the shader declares that output: naming oCn or oDepth by the
+  // register number alone would write an output the signature doesn't
+  // have, and the shader would not compile. An export without a name, there
+  // or at a register no output stands for, keeps no result.
   std::string exportName;
   if (in.exports) {
     const uint32_t n = in.vectorDest;
@@ -234,6 +237,9 @@ void ShaderRecompiler::translateAlu(const InstructionWords& instruction) {
       case 17: expression = fmt::format("dot({}, {}) + {}", a(), b(), c()); break;
       case kVectorCube: {
         // The helper returns all four components; the write takes its own.
+        // Assigned whole, as the bare call would be, a narrower write would
+        // keep the helper's first components instead of the ones its mask
+        // names.
         const uint32_t reg1 = Bits(w2, 16, 8);
         const uint32_t swizzle1 = Bits(w1, 16, 8);
         std::string from;
@@ -252,7 +258,9 @@ void ShaderRecompiler::translateAlu(const InstructionWords& instruction) {
       case 26: expression = fmt::format("any({} >= {})", a(), b()); break;
       case 27: expression = fmt::format("any({} != {})", a(), b()); break;
       case kVectorDistance:
-        // dst() works on whole four-component operands.
+        // dst() takes whole four-component operands; with operands cut to
+        // the write mask, as other operations have them, the shader would
+        // not compile. The write takes its components of the result.
         expression = fmt::format("dst({}, {}).{}", formatAluOperand(0, 0xF),
                                  formatAluOperand(1, 0xF), letters);
         break;
@@ -288,7 +296,10 @@ void ShaderRecompiler::translateAlu(const InstructionWords& instruction) {
       case 13: expression = fmt::format("floor({})", a); break;
       case 14: expression = fmt::format("exp2({})", a); break;
       // The clamped forms turn infinities into the largest finite values of
-      // their sign; negative results stay negative.
+      // their sign; negative results stay negative. Clamped from the
+      // smallest positive float instead, every negative result (the log of
+      // a value below 1, the reciprocal of a negative value) would become
+      // that tiny positive number.
       case 15: case 16: expression = fmt::format("clamp(log2({}), -FLT_MAX, FLT_MAX)", a); break;
       case 17: case 19: expression = fmt::format("clamp(rcp({}), -FLT_MAX, FLT_MAX)", a); break;
       case 18: expression = fmt::format("rcpf({})", a); break;

@@ -35,6 +35,9 @@ uint32_t ShaderRecompiler::RewriteBoolSpecConstants() {
     size_t p = at + kTest.size();
     uint32_t value = 0;
     size_t digits = 0;
+    // Reading stops once the value is past 255: such a test is never
+    // rewritten, and a long run of digits would otherwise wrap the value
+    // back into range and rewrite a test of a constant that doesn't exist.
     while (p < out.size() && out[p] >= '0' && out[p] <= '9' && value <= 255) {
       value = value * 10 + static_cast<uint32_t>(out[p] - '0');
       ++p;

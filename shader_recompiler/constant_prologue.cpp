@@ -22,8 +22,11 @@ std::string ShaderRecompiler::samplerName(uint32_t fetchConstant) const {
 }
 
 void ShaderRecompiler::emitConstantPrologue(const ContainerView& container) {
-  // Descriptions whose names cannot stand in HLSL are left out: their
-  // registers are then read by number and their samplers keep "sN".
+  // The names come from the game's data. Descriptions whose names cannot
+  // stand in HLSL, or would redefine a name the generated code or the common
+  // header uses, are left out: a definition of such a name would break the
+  // shader or change what its own code reads. Their registers are then read
+  // by number and their samplers keep "sN".
   std::vector<const ConstantDescription*> named;
   for (const ConstantDescription& description : container.constants) {
     if (!IsUsableConstantName(description.name)) continue;

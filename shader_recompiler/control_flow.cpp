@@ -21,7 +21,9 @@ constexpr uint32_t kOpPredExec = 5, kOpPredExecEnd = 6, kOpLoopStart = 7, kOpLoo
 constexpr uint32_t kOpJump = 11, kOpBoolExecAlt = 13, kOpBoolExecEndAlt = 14;
 
 // Deeper nesting than this is not followed; such a program takes the
-// dispatch form.
+// dispatch form. The analysis recurses once per nesting level, and a
+// program from the game's data nested thousands deep would otherwise run
+// the translating thread out of stack.
 constexpr uint32_t kMaxAnalysisDepth = 256;
 
 uint32_t Field(uint64_t instruction, uint32_t first, uint32_t count) {
@@ -173,8 +175,10 @@ void ShaderRecompiler::translateControlFlow(const ContainerView& container) {
 
   auto endOfShader = [&] {
     if (isPixelShader) {
-      // Alpha test and blend skip read target 0, which only exists when the
-      // shader writes it.
+      // Alpha test and blend skip read target 0, which is declared only when
+      // the shader writes it: written for every pixel shader, as the plain
+      // sequence would have it, they would keep a shader that writes only
+      // depth (or nothing) from compiling. Such a shader gets neither.
       if (pixelOutputs & 1) {
         indent();
         out += "alphaTest(oC0.w, g_AlphaTestFunc, g_AlphaThreshold);\n";
@@ -233,7 +237,12 @@ void ShaderRecompiler::translateControlFlow(const ContainerView& container) {
   } else {
     out += '\n';
     // Every loop level counts its own iterations and keeps the address
-    // register of the level around it.
+    // register of the level around it. The plain dispatch form would count
+    // in aL itself, from 0 by 1, and run the body once before the first
+    // test: aL would then not have the values the structured form gives it
+    // (the loop constant's start, advanced by its step), a loop of no
+    // iterations would still run once, and nested loops would share one
+    // counter. The dispatch form runs loops as the structured form does.
     for (uint32_t d = 0; d < program.maxLoopDepth; ++d) {
       appendf("\tint loopCount{0} = 0;\n\tint aLSaved{0} = 0;\n", d);
     }
@@ -337,6 +346,10 @@ void ShaderRecompiler::translateControlFlow(const ContainerView& container) {
         } else {
           const uint32_t d = dispatchLoopDepth > 0 ? --dispatchLoopDepth : 0;
           appendf("\t\t\t++loopCount{};\n", d);
+          // A predicated break ends the loop after this pass: the counter
+          // reaches the iteration count, so control goes on after the loop
+          // end (a plain break would leave the switch and the dispatch loop
+          // with it).
           if (Field(instruction, 21, 1)) {
             appendf("\t\t\tif ({}p0) loopCount{} = i{}.x;\n", prefix, d, loopConstant);
           }

@@ -170,7 +170,8 @@ void ShaderRecompiler::translateVertexFetch(const InstructionWords& w, uint32_t 
   openPredicate(predicated, condition);
   if (!operand.empty()) {
     // Slots 64 to 95 are the vertex fetch constants; a selector of 3 on
-    // the last constant reaches 96.
+    // the last constant reaches 96, whose bit would lie past the 32-bit set
+    // of memory-fetch slots: it is reported like a slot below the range.
     if (slot < 64 || slot >= 96) {
       std::fprintf(stderr, "vfetch from constant %u outside the vertex fetch range", slot);
     } else {

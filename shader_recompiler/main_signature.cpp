@@ -62,8 +62,13 @@ void ShaderRecompiler::emitMainSignature(const ContainerView& container) {
       out += ",\n\tout float oDepth : SV_Depth";
     }
   } else {
-    // Every input gets an explicit location, so that the inputs outside the
-    // fixed table cannot land on a location the table gives another input.
+    // Every input gets an explicit location. Leaving the pairs outside the
+    // fixed table without one, as the table alone would, mixes explicit and
+    // implicit locations in one shader: the compiler then either refuses the
+    // shader or numbers the unlisted inputs from 0, onto locations the table
+    // gives other inputs, so they would read another element's data. They
+    // take the free locations after the table instead, which the host vertex
+    // layout follows too.
     uint32_t nextFreeLocation = kFirstUnlistedVertexInputLocation;
     for (uint32_t element : container.vertexElements) {
       const uint32_t usage = (element >> 12) & 0xF;
@@ -176,8 +181,9 @@ void ShaderRecompiler::emitDeclarations(const ContainerView& container) {
     out += "\tfloat4 oPts = 0.0;\n\tfloat4 eA = 0.0;\n";
     for (uint32_t n = 0; n < 5; ++n) appendf("\tfloat4 eM{} = 0.0;\n", n);
   }
-  // Both stages: vertex shaders may take cube-map coordinates and fetch from
-  // cube maps too.
+  // Declared for both stages, not for pixel shaders only: the cube-map
+  // operation and cube fetches occur in vertex shaders too, and a vertex
+  // shader using them would not compile without it.
   out += "\tCubeMapData cubeMapData = (CubeMapData)0;\n";
 }
 

@@ -168,6 +168,10 @@ int countConvertibleStatements(const BlockNode& node) {
       return -1;
     }
   }
+  // The sum is checked after the last statement as well as before each one:
+  // checking only before each statement would let a block of exactly 13
+  // through, and a block is rewritten only when it holds at most 12
+  // statements in all.
   return sum > kMaxRewrittenStatements ? -1 : sum;
 }
 

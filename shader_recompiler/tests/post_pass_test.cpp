@@ -162,7 +162,8 @@ TEST(BoolSpecTest, RewritesEveryTestOfAConstant) {
   uint32_t count = 0;
   const std::string out = BoolSpec(
       "#define Fog BOOL_BIT(5)\n\nvoid main(\n)\n{\n\tif (!BOOL_BIT(6)) x;\n\tif ((BOOL_BIT(007))) "
-      "BOOL_BIT(6);\n\tBOOL_BIT(256) BOOL_BIT() BOOL_BIT(x) MY_BOOL_BIT(3) xBOOL_BIT(3) BOOL_BIT(2 )\n",
+      "BOOL_BIT(6);\n\tBOOL_BIT(256) BOOL_BIT() BOOL_BIT(x) MY_BOOL_BIT(3) xBOOL_BIT(3) BOOL_BIT(2 )\n"
+      "\tBOOL_BIT(4294967297)\n",
       &count);
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(out,
@@ -177,7 +178,8 @@ TEST(BoolSpecTest, RewritesEveryTestOfAConstant) {
             "#else\n#define DRUNE_BOOL_5 BOOL_BIT(5)\n#define DRUNE_BOOL_6 BOOL_BIT(6)\n"
             "#define DRUNE_BOOL_7 BOOL_BIT(7)\n#endif\n"
             "\nvoid main(\n)\n{\n\tif (!DRUNE_BOOL_6) x;\n\tif ((DRUNE_BOOL_7)) DRUNE_BOOL_6;\n"
-            "\tBOOL_BIT(256) BOOL_BIT() BOOL_BIT(x) MY_BOOL_BIT(3) xBOOL_BIT(3) BOOL_BIT(2 )\n");
+            "\tBOOL_BIT(256) BOOL_BIT() BOOL_BIT(x) MY_BOOL_BIT(3) xBOOL_BIT(3) BOOL_BIT(2 )\n"
+            "\tBOOL_BIT(4294967297)\n");
   EXPECT_EQ(g_boolSpecShaders.load(), shaders + 1);
   EXPECT_EQ(g_boolSpecConstants.load(), constants + 3);
 }

@@ -99,13 +99,8 @@ int RunBatch(const std::filesystem::path& input, const std::filesystem::path& ou
     }
     return kExitShadersFailed;
   }
-  if (context.switches.dumpOnly) {
-    PrintLine(stderr,
-              "DeridIvevov: DRUNE_HLSL_DUMP_ONLY is set, so no shader was compiled and no shader "
-              "cache is written");
-    return kExitDumpOnly;
-  }
-
+  // A dump-only run compiled nothing: its cache and package are written all
+  // the same, every shader in them without SPIR-V.
   PrintStatistics(context, before, translator.Counters());
   PrintLine(stdout, "Creating shader cache...");
   std::optional<std::string> source = BuildShaderCacheSource(shaders);
@@ -153,6 +148,8 @@ int RunDeridIvevov(int argc, const char* const* argv, const ShaderTranslator& tr
     }
     return RunSingleFile(input, output, header, translator);
   } catch (const std::filesystem::filesystem_error& error) {
+    // A folder that can't be walked or made would otherwise end the program
+    // through an exception nobody catches; it is reported and ends the run.
     PrintLine(stderr, fmt::format("DeridIvevov: {}", error.what()));
     return kExitFiles;
   }

@@ -21,7 +21,6 @@ constexpr int kExitShadersFailed = 2;    // failures listed on standard error, n
 constexpr int kExitNoHeader = 3;         // the shader common header cannot be read
 constexpr int kExitFiles = 4;            // a file-system error, an unreadable input or an output
                                          // that cannot be written
-constexpr int kExitDumpOnly = 5;         // DRUNE_HLSL_DUMP_ONLY: HLSL dumped, no SPIR-V, nothing written
 
 int RunDeridIvevov(int argc, const char* const* argv, const ShaderTranslator& translator);
 

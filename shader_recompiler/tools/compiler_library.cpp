@@ -10,7 +10,7 @@ std::filesystem::path DxcLibraryPath() {
       value && !value->empty()) {
     return xrt::to_path(*value);
   }
-  return xrt::filesystem::GetExecutableFolder() / kDxcLibraryName;
+  return {};
 }
 
 }  // namespace deridivevov

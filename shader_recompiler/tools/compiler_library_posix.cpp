@@ -9,17 +9,24 @@ namespace deridivevov {
 
 const char* const kDxcLibraryName = "libdxcompiler.so";
 
-DxcLibrary LoadDxcLibrary(const std::filesystem::path& path) {
-  DxcLibrary library;
-  // A name without a slash would make dlopen search the system's folders.
+void* OpenDxcLibrary(const std::filesystem::path& path) {
+  if (path.empty()) return dlopen(kDxcLibraryName, RTLD_NOW | RTLD_LOCAL);
+  // A named file is opened as that file: a name without a slash would make
+  // dlopen search the system's folders.
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) absolute = path;
-  void* module = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+DxcLibrary LoadDxcLibrary(const std::filesystem::path& path) {
+  DxcLibrary library;
+  void* module = OpenDxcLibrary(path);
   if (!module) {
     const char* reason = dlerror();
     library.error = fmt::format("DeridIvevov: cannot load the DirectX Shader Compiler ({}): error {}",
-                                xrt::path_to_utf8(path), reason ? reason : "unknown");
+                                path.empty() ? kDxcLibraryName : xrt::path_to_utf8(path),
+                                reason ? reason : "unknown");
     return library;
   }
   library.create_instance =

@@ -7,8 +7,9 @@
 
 namespace orvane::pavik_tool {
 
-// Loads the library at `path` (it stays loaded for the rest of the process)
-// and looks up DxcCreateInstance. Empty on success, else a short reason,
+// Loads the library at `path`, or by its name through the system's search
+// when `path` is empty (it stays loaded for the rest of the process), and
+// looks up DxcCreateInstance. Empty on success, else a short reason,
 // such as "Windows error 126" (0 when the export is missing).
 std::string ProbeCompilerLibrary(const std::filesystem::path& path);
 

@@ -2,17 +2,16 @@
 
 #include <cstdlib>
 
+#include "shader_recompiler/tools/compiler_library.h"
 #include "shader_recompiler/tools/compiler_library_probe.h"
 
 namespace orvane::pavik_tool {
 
 std::string ProbeCompilerLibrary(const std::filesystem::path& path) {
-  // A name without a slash would make dlopen search the system's folders.
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) absolute = path;
-  void* module = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = deridivevov::OpenDxcLibrary(path);
   if (!module) {
+    // dlopen gives a text, not an error number; it stands where the number
+    // goes.
     const char* reason = dlerror();
     return reason ? reason : "error unknown";
   }

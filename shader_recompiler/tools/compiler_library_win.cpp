@@ -9,17 +9,24 @@ namespace deridivevov {
 
 const char* const kDxcLibraryName = "dxcompiler.dll";
 
-DxcLibrary LoadDxcLibrary(const std::filesystem::path& path) {
-  DxcLibrary library;
-  // An absolute path with the altered search order: the compiler's own
-  // dependencies (dxil.dll) are looked for beside it.
+void* OpenDxcLibrary(const std::filesystem::path& path) {
+  if (path.empty()) return LoadLibraryW(L"dxcompiler.dll");
+  // A named file is loaded as an absolute path with the altered search
+  // order: the compiler's own dependencies (dxil.dll) are looked for beside
+  // it.
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) absolute = path;
-  HMODULE module = LoadLibraryExW(absolute.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return LoadLibraryExW(absolute.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+DxcLibrary LoadDxcLibrary(const std::filesystem::path& path) {
+  DxcLibrary library;
+  auto module = static_cast<HMODULE>(OpenDxcLibrary(path));
   if (!module) {
     library.error = fmt::format("DeridIvevov: cannot load the DirectX Shader Compiler ({}): error {}",
-                                xrt::path_to_utf8(path), GetLastError());
+                                path.empty() ? kDxcLibraryName : xrt::path_to_utf8(path),
+                                GetLastError());
     return library;
   }
   library.create_instance =

@@ -18,8 +18,10 @@ std::vector<ContainerLocation> FindContainers(std::span<const uint8_t> bytes) {
   if (size < kScanTail) return found;
   for (size_t i = 0; i < size - kScanTail;) {
     const uint8_t* at = bytes.data() + i;
-    const uint64_t data_size = uint64_t{LoadBigEndian(at + 4)} + LoadBigEndian(at + 8);
-    if ((LoadBigEndian(at) & 0xFFFFFF00u) == 0x102A1100u && data_size >= kContainerHeaderSize &&
+    // The two sizes add up in 32 bits, wrapping. A sum of 0 would never move
+    // the scan on, so such a header is passed over like any other offset.
+    const uint32_t data_size = LoadBigEndian(at + 4) + LoadBigEndian(at + 8);
+    if ((LoadBigEndian(at) & 0xFFFFFF00u) == 0x102A1100u && data_size != 0 &&
         data_size <= size - i && LoadBigEndian(at + 28) == 0 && LoadBigEndian(at + 32) == 0) {
       found.push_back({i, static_cast<size_t>(data_size)});
       i += static_cast<size_t>(data_size);

@@ -310,6 +310,8 @@ bool DumpShaders(xrt::Runtime& runtime, const std::filesystem::path& folder, Dum
       dump.Note(fmt::format("{}: could not load {}", name, path));
       continue;
     }
+    // A module whose base has no heap behind it is reported as not mapped
+    // too: scanning it would read through a null host pointer.
     const uint8_t* bytes = module->has_image() && module->base() != 0 && module->size() != 0
                                ? ImageBytes(*memory, module->base())
                                : nullptr;

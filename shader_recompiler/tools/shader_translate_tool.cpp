@@ -68,20 +68,21 @@ int TranslateShaders(const TranslateOptions& options, std::string& error) {
           ? options.dump_folder.parent_path() / "shader_cache_translated.cpp"
           : options.output_file;
 
-  // A library named or found must load; without one, glslang's HLSL front
-  // end compiles (the compiler wrapper then tries only the program's own
-  // folder, never the system's search, which could pick up any library of
-  // the name).
+  // A library named or found must load, or the tool fails. Without one the
+  // library is loaded by its name through the system's search. Where that
+  // fails too, the tool goes on and glslang's HLSL front end compiles (the
+  // compiler wrapper's second back end), rather than failing as a missing
+  // library otherwise does: this keeps shader preparation working where no
+  // DirectX Shader Compiler is installed at all.
   const std::filesystem::path library = CompilerLibraryPath(options, exe_folder, tools_folder);
-  if (!library.empty()) {
-    if (const std::string reason = ProbeCompilerLibrary(library); !reason.empty()) {
-      error = "cannot load the DirectX Shader Compiler " + xrt::path_to_utf8(library) + " (" +
-              reason + "): the pavik_tools folder beside the exe is incomplete, or the DLL was "
-              "quarantined";
-      return kExitToolFailed;
-    }
-    SetCompilerLibraryVariable(library);
+  if (const std::string reason = ProbeCompilerLibrary(library);
+      !reason.empty() && !library.empty()) {
+    error = "cannot load the DirectX Shader Compiler " + xrt::path_to_utf8(library) + " (" +
+            reason + "): the pavik_tools folder beside the exe is incomplete, or the DLL was "
+            "quarantined";
+    return kExitToolFailed;
   }
+  if (!library.empty()) SetCompilerLibraryVariable(library);
 
   std::vector<std::string> arguments = {"orvane.exe", xrt::path_to_utf8(options.dump_folder),
                                         xrt::path_to_utf8(output), xrt::path_to_utf8(header)};

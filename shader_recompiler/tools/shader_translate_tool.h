@@ -1,8 +1,9 @@
 #pragma once
 // The shader translation tool mode: runs the built-in DeridIvevov batch
 // driver over a shader dump folder, after finding the shared HLSL header
-// (it ships in the pavik_tools folder beside the program) and, when one is
-// there, loading the DirectX Shader Compiler library; without it glslang's
+// (it ships in the pavik_tools folder beside the program) and loading the
+// DirectX Shader Compiler library (a file named or found, else the library
+// by its name through the system's search); where none loads, glslang's
 // HLSL front end compiles.
 
 #include <filesystem>

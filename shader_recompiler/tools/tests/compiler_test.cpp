@@ -45,15 +45,16 @@ TEST(CompileArgumentsTest, FollowTheStageAndTheVariant) {
   }
 }
 
-TEST(DxcLibraryTest, IsTakenFromTheVariableOrTheProgramFolderOnly) {
-  const std::filesystem::path beside = xrt::filesystem::GetExecutableFolder() / kDxcLibraryName;
+// Without the variable the library is loaded by its name, through the
+// system's search.
+TEST(DxcLibraryTest, IsTakenFromTheVariableOrLoadedByName) {
   {
     ScopedEnvironment unset("ORVANE_PAVIK_DXCOMPILER", std::nullopt);
-    EXPECT_EQ(DxcLibraryPath(), beside);
+    EXPECT_EQ(DxcLibraryPath(), std::filesystem::path());
   }
   {
     ScopedEnvironment empty("ORVANE_PAVIK_DXCOMPILER", "");
-    EXPECT_EQ(DxcLibraryPath(), beside);
+    EXPECT_EQ(DxcLibraryPath(), std::filesystem::path());
   }
   test::TempFolder folder;
   const std::filesystem::path missing = folder / "no_such_compiler.dll";
@@ -70,6 +71,14 @@ TEST(DxcLibraryTest, ReportsAMissingLibraryOrExport) {
                              xrt::path_to_utf8(missing) + "): error ";
   EXPECT_EQ(library.error.substr(0, prefix.size()), prefix);
   EXPECT_GT(library.error.size(), prefix.size());
+
+  // No compiler is installed where the tests run: loaded by its name, the
+  // library is not found, and the message names it.
+  library = LoadDxcLibrary({});
+  EXPECT_EQ(library.create_instance, nullptr);
+  const std::string by_name = std::string("DeridIvevov: cannot load the DirectX Shader Compiler (") +
+                              kDxcLibraryName + "): error ";
+  EXPECT_EQ(library.error.substr(0, by_name.size()), by_name);
 
   library = LoadDxcLibrary(test::NoExportLibraryPath());
   EXPECT_EQ(library.create_instance, nullptr);

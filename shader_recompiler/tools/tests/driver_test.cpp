@@ -222,20 +222,23 @@ TEST_F(DriverTest, WithTooFewArgumentsPrintsTheUsage) {
   EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
-TEST_F(DriverTest, ADumpOnlyRunWritesPixelShaderHlslAndNoCache) {
+// A dump-only run dumps the pixel shaders, compiles nothing, and still
+// writes the cache and the package, with no SPIR-V in them.
+TEST_F(DriverTest, ADumpOnlyRunWritesPixelShaderHlslAndACacheWithoutSpirv) {
   WriteBytes(input() / "s.bin", Joined({TestContainer(true, kVertex), TestContainer(false, kPixel)}));
   ScopedEnvironment dump_only("DRUNE_HLSL_DUMP_ONLY", "1");
   ScopedEnvironment package_path("XENOS_RECOMP_SPIRV_PACKAGE", xrt::path_to_utf8(package()));
   const std::filesystem::path dump = folder_ / "hlsl";
   const RunResult result = Run({xrt::path_to_utf8(input()), xrt::path_to_utf8(output()),
                                 xrt::path_to_utf8(header()), xrt::path_to_utf8(dump)});
-  EXPECT_EQ(result.code, kExitDumpOnly);
-  EXPECT_NE(result.err.find("DRUNE_HLSL_DUMP_ONLY"), std::string::npos);
+  EXPECT_EQ(result.code, kExitOk);
   EXPECT_EQ(result.out.find("Recompiling"), std::string::npos);
+  EXPECT_NE(result.out.find("Creating shader cache..."), std::string::npos);
+  EXPECT_NE(result.out.find("has no SPIR-V, skipped"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dump / "s.1.hlsl"));
   EXPECT_FALSE(std::filesystem::exists(dump / "s.hlsl"));
-  EXPECT_FALSE(std::filesystem::exists(output()));
-  EXPECT_FALSE(std::filesystem::exists(package()));
+  EXPECT_NE(ReadText(output()).find("const size_t g_shaderCacheEntryCount = 2;"), std::string::npos);
+  EXPECT_EQ(std::filesystem::file_size(package()), 32u);
 }
 
 TEST_F(DriverTest, TakesTheDumpFolderFromTheEnvironmentOnlyWithFourArguments) {

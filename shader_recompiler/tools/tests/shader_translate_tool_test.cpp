@@ -99,6 +99,15 @@ TEST_F(ShaderTranslateTest, RunsTheDriverWithTheLibraryItLoaded) {
   EXPECT_EQ(TranslateShaders({with_separator, {}, header(), {}, FakeCompilerPath()}, error), 0);
   EXPECT_TRUE(std::filesystem::is_regular_file(dump_folder() / "shader_cache_translated.cpp"));
 
+  // With no library named or found it is loaded by its name; where that
+  // fails too, glslang compiles and the variable is left as it was.
+  {
+    ScopedEnvironment unset("ORVANE_PAVIK_DXCOMPILER", std::nullopt);
+    EXPECT_EQ(TranslateShaders({dump_folder(), {}, header(), {}, {}}, error), 0);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(xrt::platform::EnvironmentValue("ORVANE_PAVIK_DXCOMPILER"));
+  }
+
   // A failure of the driver is its exit code, not the tool's.
   EXPECT_EQ(TranslateShaders({dump_folder(), temp_ / "absent" / "out.cpp", header(), {},
                               FakeCompilerPath()},
