@@ -1,7 +1,12 @@
 #include "shader_recompiler/tools/shader_translate_tool.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "shader_recompiler/tools/compiler_library.h"
 #include "shader_recompiler/tools/compiler_library_probe.h"
@@ -100,6 +105,15 @@ int TranslateShaders(const TranslateOptions& options, std::string& error) {
   std::fflush(stdout);
   std::fflush(stderr);
   return exit_code;
+}
+
+void HardExit(int32_t status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+#if defined(_WIN32)
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+  std::_Exit(status);
 }
 
 }  // namespace orvane::pavik_tool

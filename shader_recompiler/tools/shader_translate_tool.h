@@ -6,6 +6,7 @@
 // by its name through the system's search); where none loads, glslang's
 // HLSL front end compiles.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -25,5 +26,11 @@ struct TranslateOptions {
 // load; otherwise the driver's own code (it reports its failures on the
 // standard streams).
 int TranslateShaders(const TranslateOptions& options, std::string& error);
+
+// How a translation run ends: the standard output and error streams are
+// flushed and the process ends at once with `status` (terminated; the C
+// runtime's immediate exit should that return). No destructor or exit
+// handler runs.
+[[noreturn]] void HardExit(int32_t status);
 
 }  // namespace orvane::pavik_tool

@@ -34,6 +34,13 @@ void InstallDlcPackages(const fs::path& folder, xrt::system::xam::ContentManager
   if (!fs::is_directory(folder, error) || !content_manager) return;
 
   spdlog::logger* log = xrt::GetLoggerRaw("core");
+  // Two accounts of this listing differ. The launcher's side, which fills
+  // this folder, describes the installation as a walk of the folder and all
+  // its subfolders; the installation's own account lists the folder alone
+  // and passes over a package inside a subfolder. The installation's own
+  // account holds, as it is the one that specifies this routine: only files
+  // directly in the folder are looked at. The launcher puts every package it
+  // installs directly into the folder, so nothing it copies is missed.
   for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
     std::error_code type_error;

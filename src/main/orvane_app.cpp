@@ -51,6 +51,7 @@ ShaderTools AvailableShaderTools() {
     return launcher::WriteShaderStamp(folder, &error);
   };
   tools.build_stamp_text = [] { return launcher::BuildStampText(); };
+  tools.hard_exit = [](int32_t exit_code) { pavik_tool::HardExit(exit_code); };
   return tools;
 }
 
@@ -92,8 +93,13 @@ void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
   xrt::cvar::SetFlagByName("mnk_mode", "true");
   xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
   pavik::gpu::SetPavikRendererChosen(RendererIsPavik());
-  // A shader dump reads the loaded images and ends before anything is
-  // drawn, so it needs no GPU plug-in whichever renderer is chosen.
+  // Read as written, a dump run under the default renderer keeps the
+  // "xenos" plug-in, which is then loaded and set up on the UI context
+  // before the main image loads. The shader tool modes run on a context
+  // without windows (see the program's entry), on which a GPU plug-in has
+  // nothing to present to; and a dump reads the loaded images and ends
+  // before anything is drawn. So a dump run loads no GPU plug-in, whichever
+  // renderer is chosen.
   if (RendererIsPavik() || !orvane_pavik_dump_shaders().empty()) {
     pavik::gpu::ResetStartState(config);
   }
@@ -129,15 +135,24 @@ void OrvaneApp::OnPostLoadXexImage() {
 void OrvaneApp::OnPostSetup() {
   if (RendererIsPavik()) {
     pavik_vblank::Start();
-    capture_thread_ = StartFrameCapture(orvane_pavik_capture_path(),
-                                        orvane_pavik_capture_after_s(), capture_stop_,
-                                        PavikFrameSource());
+    StartPavikCapture();
   }
   if (!orvane_input_script().empty()) dev::StartInputScript(orvane_input_script());
 }
 
+void OrvaneApp::StartPavikCapture() {
+  const std::string& path = orvane_pavik_capture_path();
+  if (path.empty()) return;
+  capture_thread_ =
+      StartFrameCapture(path, orvane_pavik_capture_after_s(), capture_stop_, PavikFrameSource());
+}
+
 void OrvaneApp::OnPreLaunchModule() {
   if (window()) window()->SetTitle(kGameWindowTitle);
+  InstallBundledDlc();
+}
+
+void OrvaneApp::InstallBundledDlc() {
   xrt::system::KernelState* kernel = xrt::system::kernel_state();
   InstallDlcPackages(BundledDlcFolder(), kernel ? kernel->content_manager() : nullptr);
 }

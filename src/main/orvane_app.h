@@ -66,6 +66,10 @@ class OrvaneApp final : public xrt::XrtApp {
 
   void OnLauncherFinished(ResumeCallback resume, const xrt::PathConfig& paths,
                           int64_t opened_ns, bool restart);
+  // The frame capture, when orvane_pavik_capture_path names a file.
+  void StartPavikCapture();
+  // The content packages of the "dlc" folder beside the program.
+  void InstallBundledDlc();
 
   // The Pavik renderer was chosen and could not start: nothing is drawn.
   bool renderer_failed_ = false;

@@ -235,7 +235,9 @@ std::string OverlayText() {
     if (std::find(std::begin(kDropped), std::end(kDropped), name) != std::end(kDropped)) continue;
     // The program's switches are for the start they are given to: stored
     // here they would override every later start, the launcher's child runs
-    // among them.
+    // among them. The renderer choice is the launcher's own top-level line;
+    // a copy in this block, which is read after that line, would undo the
+    // launcher's next choice.
     if (IsProgramSwitch(name) || name == "orvane_renderer") continue;
     if (name == "present_vsync") {
       if (CurrentText("present_vsync") == CurrentText("vsync")) continue;

@@ -76,9 +76,14 @@ std::optional<int32_t> RunStartupToolMode(const StartupToolSettings& settings,
 }
 
 void RunStartupToolModeAndExit(const StartupToolSettings& settings, const ShaderTools& tools) {
-  if (const std::optional<int32_t> exit_code = RunStartupToolMode(settings, tools)) {
-    EndProcessNow(*exit_code);
+  const std::optional<int32_t> exit_code = RunStartupToolMode(settings, tools);
+  if (!exit_code) return;
+  const bool translated = settings.stamp_folder.empty();
+  if (translated && tools.hard_exit) {
+    xrt::FlushLogging();
+    tools.hard_exit(*exit_code);
   }
+  EndProcessNow(*exit_code);
 }
 
 std::optional<int32_t> RunShaderDumpMode(xrt::Runtime& runtime, std::string_view dump_folder,

@@ -53,6 +53,9 @@ struct ShaderTools {
   std::function<bool(const std::filesystem::path& folder, std::string& error)> write_shader_stamp;
   // This build's one-line identity, as the stamp records it.
   std::function<std::string()> build_stamp_text;
+  // The shader tools' immediate end of a translation run with its exit code
+  // (never returns).
+  std::function<void(int32_t exit_code)> hard_exit;
 };
 
 // The settings that switch the stamp and translation modes on (texts, UTF-8;
@@ -74,7 +77,8 @@ std::optional<int32_t> RunStartupToolMode(const StartupToolSettings& settings,
                                           const ShaderTools& tools);
 
 // RunStartupToolMode, ending the process at once with the exit code when a
-// mode ran; returns only when none did.
+// mode ran (a translation run through the tools' hard_exit); returns only
+// when none did.
 void RunStartupToolModeAndExit(const StartupToolSettings& settings, const ShaderTools& tools);
 
 // Right after the main image has loaded: the dump mode, when `dump_folder`

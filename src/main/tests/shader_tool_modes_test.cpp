@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -285,6 +286,19 @@ TEST(ShaderToolModesDeathTest, AModeEndsTheProcessWithItsExitCode) {
               ::testing::ExitedWithCode(2), "Shader translate FAILED: no shader dump folder: dump");
   // Without a mode it returns.
   RunStartupToolModeAndExit({}, ShaderTools{});
+}
+
+// A translation run ends through the shader tools' own immediate exit; the
+// stamp run does not go through it.
+TEST(ShaderToolModesDeathTest, ATranslationRunEndsThroughTheToolsHardExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FakeTools fake;
+  ShaderTools tools = fake.tools();
+  tools.hard_exit = [](int32_t exit_code) { std::_Exit(exit_code + 40); };
+  fake.answer = {true, 2, ""};
+  EXPECT_EXIT(RunStartupToolModeAndExit(Translate("dump"), tools), ::testing::ExitedWithCode(42),
+              "");
+  EXPECT_EXIT(RunStartupToolModeAndExit(StampIn("pkg"), tools), ::testing::ExitedWithCode(0), "");
 }
 #endif
 

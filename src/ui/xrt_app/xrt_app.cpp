@@ -237,8 +237,11 @@ bool XrtApp::SetupPresentation() {
     }
   }
 
-  // A context without windows (the tool modes) gets no window and no
-  // overlays: nothing is shown.
+  // Read as written, presentation always creates the window, and a window
+  // that can't be created fails the start ("Failed to create window", exit
+  // code 1). The shader tool modes run on a context without windows (see the
+  // program's entry), which can make none: there the window and the overlays
+  // are left out and the start goes on, since these runs show nothing.
   if (!app_context_.SupportsWindows()) return true;
 
   window_ = ui::Window::Create(app_context_, name_, kWindowWidth, kWindowHeight);
