@@ -12,11 +12,11 @@
 namespace orvane {
 namespace {
 
-// Read as written, every run gets the SDL context, and a run whose SDL
-// video can't start ends with exit code 1. The shader tool modes show
-// nothing, so they run on a context without windows and never start SDL
-// video: they run on a machine without a display too (the launcher's child
-// runs among them). They are asked for on the command line or in the
+// The plain start gives every run the SDL context and ends a run whose SDL
+// video can't start with exit code 1. The shader tool modes show nothing,
+// so they run on a context without windows and never start SDL video: they
+// run on a machine without a display too (the launcher's child runs among
+// them). They are asked for on the command line or in the
 // environment. Every other run gets the SDL context, or nothing when SDL
 // video can't start (the reason is logged).
 std::unique_ptr<xrt::ui::WindowedAppContext> CreateUIContext() {

@@ -93,8 +93,8 @@ void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
   xrt::cvar::SetFlagByName("mnk_mode", "true");
   xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
   pavik::gpu::SetPavikRendererChosen(RendererIsPavik());
-  // Read as written, a dump run under the default renderer keeps the
-  // "xenos" plug-in, which is then loaded and set up on the UI context
+  // The plain set-up keeps the "xenos" plug-in for a dump run under the
+  // default renderer, which is then loaded and set up on the UI context
   // before the main image loads. The shader tool modes run on a context
   // without windows (see the program's entry), on which a GPU plug-in has
   // nothing to present to; and a dump reads the loaded images and ends

@@ -237,7 +237,7 @@ bool XrtApp::SetupPresentation() {
     }
   }
 
-  // Read as written, presentation always creates the window, and a window
+  // The plain presentation always creates the window, and a window
   // that can't be created fails the start ("Failed to create window", exit
   // code 1). The shader tool modes run on a context without windows (see the
   // program's entry), which can make none: there the window and the overlays
