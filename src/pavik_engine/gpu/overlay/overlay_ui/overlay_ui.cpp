@@ -179,10 +179,11 @@ void Tick() {
     }
     ImGui::Render();
     ImDrawData* draw_data = ImGui::GetDrawData();
-    OverlayUiFrame frame = BuildOverlayUiFrame(*draw_data, io.DisplaySize.x, io.DisplaySize.y);
+    // The textures get their ids before the frame is built: a command of a
+    // texture made in this tick (the font on the first tick) carries its id.
     const std::lock_guard lock(state.draw_mutex);
     TakeTextureRequests(*draw_data, state.next_texture_id, state.requests);
-    state.frame = std::move(frame);
+    state.frame = BuildOverlayUiFrame(*draw_data, io.DisplaySize.x, io.DisplaySize.y);
   }
   state.busy.store(false);
 }
