@@ -197,6 +197,9 @@ void DrawAtPresentOn(Video& video, rhi::RenderCommandList* list, uint32_t width,
   const std::lock_guard lock(state.draw_mutex);
   ApplyTextureRequests(video, state);
   const OverlayUiFrame& frame = state.frame;
+  // Besides an empty frame, nothing is drawn without a command list or into
+  // a framebuffer of no size: the list would be used unchecked and the
+  // viewport would have no size, which the device does not allow.
   if (!list || frame.commands.empty() || !(frame.display_size[0] > 0.0f) ||
       !(frame.display_size[1] > 0.0f) || width == 0 || height == 0) {
     return;
