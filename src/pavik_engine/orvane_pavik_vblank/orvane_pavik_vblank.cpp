@@ -126,7 +126,9 @@ uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state) {
 bool HandlerCheck::Accepted(const xrt::system::KernelState& kernel_state, uint64_t handler_digest) {
   std::call_once(once_, [&] {
     const uint64_t hash = HandlerCodeHash(kernel_state);
-    // No digest set: the handler is taken as it is, and its digest is logged
+    // The digest of the handler's code in the game version this thread was
+    // written for is known nowhere in the project, so it is a setting. No
+    // digest set: the handler is taken as it is, and its digest is logged
     // so that a user can pin this game version to it.
     if (handler_digest == 0) {
       XRT_LOG_INFO(xrt::GetLoggerRaw("core"),

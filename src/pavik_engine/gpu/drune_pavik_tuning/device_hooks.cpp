@@ -36,8 +36,8 @@ struct Saver {
 Saver g_saver;
 std::atomic<uint64_t> g_change_count{0};
 std::atomic<uint64_t> g_last_change_ms{0};
-std::mutex g_key_parts_mutex;
-PipelineCacheKeyParts g_key_parts;
+std::mutex g_key_source_mutex;
+PipelineCacheKeySource g_key_source;
 
 using xrt::CoreLog;
 uint64_t NowMs() { return orvane::pavik_vblank::MonotonicNanoseconds() / 1'000'000; }
@@ -72,9 +72,18 @@ void SaverThread() {
 
 }  // namespace
 
-void SetPipelineCacheKeyParts(const PipelineCacheKeyParts& parts) {
-  std::lock_guard<std::mutex> lock(g_key_parts_mutex);
-  g_key_parts = parts;
+void SetPipelineCacheKeySource(PipelineCacheKeySource source) {
+  std::lock_guard<std::mutex> lock(g_key_source_mutex);
+  g_key_source = std::move(source);
+}
+
+std::string PipelineCacheKey() {
+  PipelineCacheKeySource source;
+  {
+    std::lock_guard<std::mutex> lock(g_key_source_mutex);
+    source = g_key_source;
+  }
+  return PipelineCacheKeyText(source ? source() : PipelineCacheKeyParts{});
 }
 
 std::string PipelineCacheKeyText(const PipelineCacheKeyParts& parts) {
@@ -109,11 +118,7 @@ void BeforeDeviceCreated(pavik::gpu::Backend backend) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);  // the load and the save report their own failures
   const std::filesystem::path file = folder / "pavik_pipelines.bin";
-  std::string key;
-  {
-    std::lock_guard<std::mutex> lock(g_key_parts_mutex);
-    key = PipelineCacheKeyText(g_key_parts);
-  }
+  const std::string key = PipelineCacheKey();
   const std::string path = xrt::path_to_utf8(file);
   rhi::SetPipelineCacheLocation(path, key);
   XRT_LOG_INFO(log, "[pavik] pipeline cache {} (drune_pavik_pipeline_cache), key \"{}\"", path, key);

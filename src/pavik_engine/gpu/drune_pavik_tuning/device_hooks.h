@@ -8,6 +8,7 @@
 // is off in this build: both options stay off and no saver runs.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "src/pavik_engine/gpu/backend/backend/backend.h"
@@ -15,8 +16,8 @@
 namespace drune::pavik_gpu {
 
 // What the pipeline cache's key says about the shaders the pipelines are
-// built from; given by the shader library's owner before the device is
-// created.
+// built from: the built-in shader cache's layout, two numbers of its SPIR-V
+// part, its entry count, and the SPIR-V package's part.
 struct PipelineCacheKeyParts {
   uint32_t layout = 7;
   uint64_t spirv_a = 0;
@@ -24,9 +25,15 @@ struct PipelineCacheKeyParts {
   uint64_t entries = 0;
   std::string package_key;  // the SPIR-V package's part ("|package ...")
 };
-void SetPipelineCacheKeyParts(const PipelineCacheKeyParts& parts);
+// The shader library lies above this unit, so its owner hands in where the
+// parts come from before the device is created; the source is asked only
+// when the cache is put in place (it opens the SPIR-V package).
+using PipelineCacheKeySource = std::function<PipelineCacheKeyParts()>;
+void SetPipelineCacheKeySource(PipelineCacheKeySource source);
 // "pavik|layout {}|spirv {} {}|entries {}{}".
 std::string PipelineCacheKeyText(const PipelineCacheKeyParts& parts);
+// The key text of the parts the source gives now (the defaults without one).
+std::string PipelineCacheKey();
 
 // Before the render interface of the back end is created, on the creating
 // thread.

@@ -66,6 +66,15 @@ bool SDLCALL NoteInput(void* userdata, SDL_Event* event) {
 
 // The pump thread and its flags; at exit a pump still running is stopped
 // and joined.
+//
+// Two readings of the pump meet here. As the renderer's start describes it,
+// the pump posts a tick every 16 ms from start to stop, whether or not
+// anything on screen changes. The project decided later, for the launcher
+// waiting on its setup page (it kept several cores of a software driver
+// busy, as docs/building.md measures), that before the game has its device
+// the ticks follow the display's refresh and wait for input, a window event
+// or a dialog that wants a frame (pump_pacing.h). Once the game has its
+// device the pump keeps the fixed 16 ms tick.
 struct OverlayPump {
   OverlayPumpFlags flags;
   std::thread thread;

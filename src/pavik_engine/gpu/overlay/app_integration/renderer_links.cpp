@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/backend/render_thread/render_thread.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/device_hooks.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/overlay/overlay_drawer/overlay_drawer.h"
 #include "src/pavik_engine/gpu/overlay/overlay_ui/overlay_ui.h"
@@ -22,6 +23,26 @@
 
 namespace pavik::gpu {
 namespace {
+
+// The program's shader library, made at its first use.
+ShaderLibrary& Library() {
+  static ShaderLibrary library(ProgramShaderTable(), Video::Get().backend == Backend::Vulkan);
+  return library;
+}
+
+// The pipeline cache's key names the built-in shader cache and the SPIR-V
+// package. Which two numbers of the cache's SPIR-V part the key carries is
+// not said anywhere: they are its blob's compressed and decompressed sizes.
+drune::pavik_gpu::PipelineCacheKeyParts ProgramPipelineCacheKeyParts() {
+  const ShaderTable& table = ProgramShaderTable();
+  drune::pavik_gpu::PipelineCacheKeyParts parts;
+  parts.layout = table.layout;
+  parts.spirv_a = table.spirv.compressedSize;
+  parts.spirv_b = table.spirv.decompressedSize;
+  parts.entries = table.count;
+  parts.package_key = Library().SpirvPackageKey();
+  return parts;
+}
 
 class RendererHookLink final : public HookRendererLink {
  public:
@@ -51,11 +72,6 @@ class RendererHookLink final : public HookRendererLink {
   void ForgetStreamSource(uint32_t address) override { pavik::gpu::ForgetStreamSource(address); }
   void SetGameGammaRamp(const uint8_t* ramp) override { pavik::gpu::SetGameGammaRamp(ramp); }
 
- private:
-  static ShaderLibrary& Library() {
-    static ShaderLibrary library(ProgramShaderTable(), Video::Get().backend == Backend::Vulkan);
-    return library;
-  }
 };
 
 RendererHookLink g_link;
@@ -84,6 +100,7 @@ void ConnectDeviceCreationLinks() {
   render_thread::SetCaptureWork(&RunCapture);
   drune::pavik_gpu::SetCaptureStatsText(&SnapshotStatsText);
   SetHookRendererLink(&g_link);
+  drune::pavik_gpu::SetPipelineCacheKeySource(&ProgramPipelineCacheKeyParts);
 }
 
 void DisconnectRendererLinks() { SetHookRendererLink(nullptr); }

@@ -179,10 +179,11 @@ void Tick() {
     }
     ImGui::Render();
     ImDrawData* draw_data = ImGui::GetDrawData();
-    OverlayUiFrame frame = BuildOverlayUiFrame(*draw_data, io.DisplaySize.x, io.DisplaySize.y);
+    // The textures get their ids before the frame is built: a command of a
+    // texture made in this tick (the font on the first tick) carries its id.
     const std::lock_guard lock(state.draw_mutex);
     TakeTextureRequests(*draw_data, state.next_texture_id, state.requests);
-    state.frame = std::move(frame);
+    state.frame = BuildOverlayUiFrame(*draw_data, io.DisplaySize.x, io.DisplaySize.y);
   }
   state.busy.store(false);
 }
@@ -196,6 +197,9 @@ void DrawAtPresentOn(Video& video, rhi::RenderCommandList* list, uint32_t width,
   const std::lock_guard lock(state.draw_mutex);
   ApplyTextureRequests(video, state);
   const OverlayUiFrame& frame = state.frame;
+  // Besides an empty frame, nothing is drawn without a command list or into
+  // a framebuffer of no size: the list would be used unchecked and the
+  // viewport would have no size, which the device does not allow.
   if (!list || frame.commands.empty() || !(frame.display_size[0] > 0.0f) ||
       !(frame.display_size[1] > 0.0f) || width == 0 || height == 0) {
     return;

@@ -117,8 +117,9 @@ class ContentVerifier {
   bool no_worker_ = false;
 
  private:
-  // With `lock` held. A failure is reported once; from then on the render
-  // thread does the checks.
+  // With `lock` held. What a verifier does when its worker cannot be
+  // started is said nowhere: the failure is reported once, and from then on
+  // the render thread does the checks itself at the hand-over.
   void StartWorker() {
     try {
       thread = start_worker_ ? start_worker_([this] { Run(); }) : std::thread([this] { Run(); });

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
+#include <string>
 #include <thread>
 
+#include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/device_hooks.h"
+#include "src/pavik_engine/gpu/overlay/app_integration/renderer_links.h"
 #include "src/pavik_engine/gpu/overlay/overlay_drawer/overlay_drawer.h"
+#include "src/pavik_engine/gpu/render/tests/shader_fixture.h"
 #include "xrt/runtime/runtime.h"
 #include "xrt/testkit/log_recorder.h"
 #include "xrt/ui/headless_windowed_app_context.h"
@@ -122,6 +128,17 @@ TEST(StartRendererTest, WithoutAGameWindowNothingStarts) {
   app_context.ExecutePendingFunctionsFromUIThread(false);
   EXPECT_EQ(sources_asked, 0);
   StopRenderer();
+}
+
+TEST(PipelineCacheKeyTest, NamesTheProgramsShadersAndItsSpirvPackage) {
+  testing_support::TempFolder folder("pipeline_cache_key");
+  testing_support::UsePackage(folder.Write("vulkan_spirv.bin", testing_support::PackageBytes({})));
+  Video::Get().backend = Backend::Vulkan;
+  ConnectDeviceCreationLinks();
+  const std::string key = drune::pavik_gpu::PipelineCacheKey();
+  DisconnectRendererLinks();
+  EXPECT_TRUE(std::regex_match(key, std::regex(R"(pavik\|layout 7\|spirv 0 0\|entries 0\|package 0 [0-9A-F]{16})")))
+      << key;
 }
 
 TEST(ResetStartStateTest, ClearsTheGpuPlugin) {

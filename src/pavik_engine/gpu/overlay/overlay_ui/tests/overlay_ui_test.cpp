@@ -102,6 +102,32 @@ class OverlayUiTest : public testing_support::OverlayGpuTest {
 
 TEST_F(OverlayUiTest, StartNeedsAPoster) { EXPECT_FALSE(Start({})); }
 
+TEST_F(OverlayUiTest, APanelOfTheFirstTickIsDrawnAtEveryPresent) {
+  // The overlay's first tick is the one that asks for the font texture: its
+  // commands must already carry that texture's id.
+  RedPanel panel;
+  AddPanel(&panel);
+  ASSERT_TRUE(StartOverlay());
+  ASSERT_TRUE(poster_.WaitForCall());
+  poster_.RunAll();
+  RemovePanel(&panel);
+
+  OffscreenTarget target = MakeTarget(64, 64);
+  const auto present = [&] {
+    return Present(target, {1, 1, 1, 1}, [&](rhi::RenderCommandList& list, rhi::RenderFramebuffer&) {
+      DrawAtPresentOn(video(), &list, target.width, target.height);
+    });
+  };
+  const std::vector<Bgra> first = present();
+  const uint32_t slots = video().UsedTextureSlotCount();
+  EXPECT_EQ(PixelAt(first, target, 20, 20), (Bgra{0, 0, 255, 255}));
+  EXPECT_EQ(PixelAt(first, target, 4, 4), (Bgra{255, 255, 255, 255}));
+  EXPECT_EQ(PixelAt(first, target, 50, 50), (Bgra{255, 255, 255, 255}));
+  // The font texture is made once; a second present draws the same.
+  EXPECT_EQ(present(), first);
+  EXPECT_EQ(video().UsedTextureSlotCount(), slots);
+}
+
 TEST_F(OverlayUiTest, TickThreadKeepsOneTickPending) {
   ASSERT_TRUE(StartOverlay());
   EXPECT_TRUE(StartOverlay());
@@ -126,28 +152,6 @@ TEST_F(OverlayUiTest, WindowInputReachesThePanels) {
   RemovePanel(&panel);
   EXPECT_EQ(panel.mouse.x, 20.0f);
   EXPECT_EQ(panel.mouse.y, 30.0f);
-}
-
-TEST_F(OverlayUiTest, PanelsAreDrawnAtEveryPresent) {
-  RedPanel panel;
-  AddPanel(&panel);
-  Tick();
-  RemovePanel(&panel);
-
-  OffscreenTarget target = MakeTarget(64, 64);
-  const auto present = [&] {
-    return Present(target, {1, 1, 1, 1}, [&](rhi::RenderCommandList& list, rhi::RenderFramebuffer&) {
-      DrawAtPresentOn(video(), &list, target.width, target.height);
-    });
-  };
-  const std::vector<Bgra> first = present();
-  const uint32_t slots = video().UsedTextureSlotCount();
-  EXPECT_EQ(PixelAt(first, target, 20, 20), (Bgra{0, 0, 255, 255}));
-  EXPECT_EQ(PixelAt(first, target, 4, 4), (Bgra{255, 255, 255, 255}));
-  EXPECT_EQ(PixelAt(first, target, 50, 50), (Bgra{255, 255, 255, 255}));
-  // The font texture is made once; a second present draws the same.
-  EXPECT_EQ(present(), first);
-  EXPECT_EQ(video().UsedTextureSlotCount(), slots);
 }
 
 TEST_F(OverlayUiTest, StopEndsTheTicksAndStartDoesNotRestartThem) {
