@@ -20,7 +20,9 @@ uint64_t SizeOf(const fs::path& path) {
   return ec ? host::kUnreadableSize : size;
 }
 
-// True when `dst` already holds exactly the package's bytes.
+// True when `dst` already holds exactly the package's bytes. A file of the
+// same name and size alone is not taken for the package: its other bytes
+// would stay in the DLC folder while the package is reported present.
 bool AlreadyPresent(const fs::path& package, uint64_t size, const fs::path& dst) {
   return IsRegularFile(dst) && SizeOf(dst) == size && SameFileContent(package, dst);
 }
@@ -33,7 +35,10 @@ uint64_t InstallDlcPackages(const std::vector<fs::path>& packages, const fs::pat
                    xrt::path_to_utf8(dlc_dir) + "/");
   std::error_code ec;
   fs::create_directories(dlc_dir, ec);
-  std::map<fs::path, fs::path> taken;  // name in the DLC folder -> the package placed there
+  // Name in the DLC folder -> the package placed there. Two packages of one
+  // name (from two folders of the source) would otherwise both be reported
+  // installed while the second overwrote the first; the second gets "_2".
+  std::map<fs::path, fs::path> taken;
   uint64_t in_place = 0;
   for (const fs::path& package : packages) {
     const uint64_t size = SizeOf(package);

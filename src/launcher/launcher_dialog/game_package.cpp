@@ -82,6 +82,11 @@ bool IsRegularFile(const fs::path& path) {
   return fs::exists(path, ec) && !fs::is_directory(path, ec) && !host::IsLink(path);
 }
 
+bool IsFileFollowingLinks(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
 bool IsFolder(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec) && !host::IsLink(path);

@@ -38,6 +38,10 @@ struct GameSource {
 
 // A path that exists and is neither a folder nor a link (or junction).
 bool IsRegularFile(const std::filesystem::path& path);
+
+// A regular file, a link that leads to one included: where the game data
+// folder is tested for the game (default.xex).
+bool IsFileFollowingLinks(const std::filesystem::path& path);
 // An existing folder that is not a link (or junction).
 bool IsFolder(const std::filesystem::path& path);
 

@@ -28,7 +28,12 @@ File OpenForReading(const std::filesystem::path& path);
 
 // Creates `path`, or cuts an existing file there to zero length, and opens it
 // for writing in binary mode ("wb"); others may read and write it meanwhile.
-// A link at `path` is never followed: the open fails with
+// A link at `path` is followed, as by any program's own open. Null when it
+// cannot be opened.
+File OpenForWriting(const std::filesystem::path& path);
+
+// OpenForWriting for the files the launcher writes inside the game data and
+// DLC folders: a link at `path` is never followed, and the open fails with
 // std::errc::too_many_symbolic_link_levels. Null on failure, `*error` set.
 File CreateForWriting(const std::filesystem::path& path, std::error_code* error);
 

@@ -15,10 +15,12 @@ namespace fs = std::filesystem;
 
 File OpenForReading(const fs::path& path) { return File(std::fopen(path.c_str(), "rb")); }
 
-File CreateForWriting(const fs::path& path, std::error_code* error) {
+namespace {
+
+File Create(const fs::path& path, int flags, std::error_code* error) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *error = std::error_code(errno, std::generic_category());
@@ -30,6 +32,17 @@ File CreateForWriting(const fs::path& path, std::error_code* error) {
     ::close(fd);
   }
   return file;
+}
+
+}  // namespace
+
+File OpenForWriting(const fs::path& path) {
+  std::error_code ignored;
+  return Create(path, 0, &ignored);
+}
+
+File CreateForWriting(const fs::path& path, std::error_code* error) {
+  return Create(path, O_NOFOLLOW, error);
 }
 
 bool SeekTo(std::FILE* file, uint64_t offset) {

@@ -38,6 +38,19 @@ File Stream(HANDLE handle, int flags, const char* mode) {
   return file;
 }
 
+File Create(const fs::path& path, DWORD flags, std::error_code* error) {
+  HANDLE handle = CreateFileW(LiteralPath(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    return nullptr;
+  }
+  File file = Stream(handle, _O_WRONLY, "wb");
+  if (!file) *error = std::make_error_code(std::errc::io_error);
+  return file;
+}
+
 }  // namespace
 
 File OpenForReading(const fs::path& path) {
@@ -48,6 +61,11 @@ File OpenForReading(const fs::path& path) {
   return Stream(handle, _O_RDONLY, "rb");
 }
 
+File OpenForWriting(const fs::path& path) {
+  std::error_code ignored;
+  return Create(path, 0, &ignored);
+}
+
 File CreateForWriting(const fs::path& path, std::error_code* error) {
   if (IsLink(path)) {
     *error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
@@ -55,16 +73,7 @@ File CreateForWriting(const fs::path& path, std::error_code* error) {
   }
   // With FILE_FLAG_OPEN_REPARSE_POINT a link that appears meanwhile is
   // replaced itself, never followed.
-  HANDLE handle = CreateFileW(LiteralPath(path).c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    *error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
-    return nullptr;
-  }
-  File file = Stream(handle, _O_WRONLY, "wb");
-  if (!file) *error = std::make_error_code(std::errc::io_error);
-  return file;
+  return Create(path, FILE_FLAG_OPEN_REPARSE_POINT, error);
 }
 
 bool SeekTo(std::FILE* file, uint64_t offset) {

@@ -45,7 +45,7 @@ bool LauncherDialog::Animates() const {
          deferred_action_ != nullptr;
 }
 
-bool LauncherDialog::HasGame() const { return IsRegularFile(env_.game_dir / "default.xex"); }
+bool LauncherDialog::HasGame() const { return IsFileFollowingLinks(env_.game_dir / "default.xex"); }
 
 void LauncherDialog::Defer(std::function<void()> action) {
   if (!deferred_action_) deferred_action_ = std::move(action);

@@ -27,9 +27,13 @@ bool ReadWhole(const std::filesystem::path& path, std::string& text) {
 std::string WithRendererLine(std::string_view text, bool pavik) {
   // The lines are classified by the settings reader itself, so the line
   // removed is exactly what the program's start would take for the
-  // renderer (a quoted key included) and the section header ending the
-  // top-level lines is the one the start stops at. A byte-order mark stays
-  // at the start of the file, where the reader skips it.
+  // renderer and the section header ending the top-level lines is the one
+  // the start stops at. A filter of its own (the key as the trimmed text
+  // before the first "=") would keep a quoted key ("orvane_renderer" = ...)
+  // and a first line behind a byte-order mark, both of which the start
+  // reads as the renderer: the save would report success while the old
+  // choice stayed in force. A byte-order mark stays at the start of the
+  // file, where the reader skips it, rather than behind the new first line.
   using xrt::config_text::Line;
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const std::string_view line_end =
@@ -60,8 +64,7 @@ bool WriteRendererSetting(const std::filesystem::path& path, bool pavik, std::st
   const std::string updated = WithRendererLine(text, pavik);
   std::filesystem::path temporary = path;
   temporary += ".tmp";
-  std::error_code open_error;
-  host::File out = host::CreateForWriting(temporary, &open_error);
+  host::File out = host::OpenForWriting(temporary);
   const bool opened = out != nullptr;
   bool written = opened;
   if (opened) {

@@ -101,7 +101,7 @@ bool ExtractDisc(Disc& disc, const fs::path& game_dir, SetupProgress& progress,
 // walk meets below it.
 void PlaceTopDefaultXex(const fs::path& game_dir) {
   const fs::path top = game_dir / "default.xex";
-  if (IsRegularFile(top)) return;
+  if (IsFileFollowingLinks(top)) return;
   fs::path found;
   WalkFolder(
       game_dir,
@@ -169,7 +169,7 @@ SetupResult RunSetupWorker(const fs::path& source_path, const fs::path& game_dir
   }
   const fs::path top = game_dir / "default.xex";
   if (source.kind == GameSourceKind::DlcOnly) {
-    if (IsRegularFile(top)) {
+    if (IsFileFollowingLinks(top)) {
       result.status = SetupStatus::game_ready;
       result.message = "DLC installed (the game data was already in place).";
     } else {
@@ -181,7 +181,7 @@ SetupResult RunSetupWorker(const fs::path& source_path, const fs::path& game_dir
     return result;
   }
   PlaceTopDefaultXex(game_dir);
-  if (!IsRegularFile(top)) {
+  if (!IsFileFollowingLinks(top)) {
     result.message = "default.xex was not found in the extracted files.";
     return result;
   }

@@ -45,8 +45,7 @@ bool WriteShaderStamp(const fs::path& folder, std::string* message) {
       "# when this differs from the running build (or the package's size does not match).\n"
       "build=" +
       BuildStampText() + "\npackage_bytes=" + std::to_string(size) + "\n";
-  std::error_code error;
-  host::File file = host::CreateForWriting(stamp, &error);
+  host::File file = host::OpenForWriting(stamp);
   const bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   if (!file || std::fclose(file.release()) != 0 || !written) {
     *message = "cannot write " + xrt::path_to_utf8(stamp);

@@ -16,30 +16,12 @@ namespace {
 
 constexpr size_t kExtractPiece = 65536;
 
-// A name that could leave its folder, or that no host could hold as one
-// name: empty, "." or "..", a path separator, a drive colon, NUL or another
-// control byte.
+// A name that could leave its folder: empty, "." or "..", a path separator
+// or a drive colon. A NUL byte counts too: the host's open would cut the
+// name there, so "..\0x" would name the parent folder.
 bool IsUnsafeName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return true;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return true;
-  }
-  return false;
-}
-
-// The name as it can be shown: control bytes as \xNN.
-std::string Printable(std::string_view name) {
-  std::string text;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
-      text += escaped;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text;
+  return name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
 }
 
 uint64_t TreeBytes(const XdvdfsExtraction& context, uint32_t sector, uint32_t size, int depth,
@@ -74,8 +56,7 @@ class TreeExtractor {
     std::vector<char> buffer(kExtractPiece);
     for (const XdvdfsEntry& entry : entries) {
       if (progress_.Cancelled()) return;
-      const std::string rel =
-          prefix.empty() ? Printable(entry.name) : prefix + "/" + Printable(entry.name);
+      const std::string rel = prefix.empty() ? entry.name : prefix + "/" + entry.name;
       if (IsUnsafeName(entry.name)) {
         Problem(rel, "unsafe entry name in the directory table, skipped");
         progress_.AddLine("  SKIPPED    " + rel + "  (unsafe name - corrupt directory table?)");

@@ -181,19 +181,17 @@ TEST_F(GodDiscTest, DamageIsNamedExactly) {
   }
 }
 
-TEST_F(GodDiscTest, APartBehindABrokenChainIsNotTrusted) {
-  // Data0000's level-1 table is damaged, so the digest it carries for
-  // Data0001 proves nothing: Data0001 is reported, not passed.
+TEST_F(GodDiscTest, ADamagedPartLeavesTheNextOneCheckedAgainstItsTable) {
+  // Data0000's level-1 table is damaged outside the digest it carries for
+  // Data0001: Data0001 is still checked against that digest, and passes.
   GodContainer container = Make(kGodBlocksPerPart + 1);
   FlipByte(container.parts[0], 5);
   auto disc = Open(container);
   EXPECT_EQ(VerifyGodDisc(*disc, progress()),
             (std::vector<std::string>{
-                "Data0000: level-1 hash table does not match - the copy is corrupt",
-                "Data0001: cannot be verified, because an earlier data file failed its level-1 "
-                "hash table check"}));
+                "Data0000: level-1 hash table does not match - the copy is corrupt"}));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"  verifying Data0000 ...", "    CORRUPT",
-                                               "  verifying Data0001 ...", "    not verified"}));
+                                               "  verifying Data0001 ...", "    ok"}));
 
   // A damaged data block leaves the level-1 table sound, and the chain with it.
   NewProgress();

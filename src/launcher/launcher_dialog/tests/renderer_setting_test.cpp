@@ -58,6 +58,15 @@ TEST_F(RendererSettingTest, ReplacesTheFileThroughATemporaryOne) {
   EXPECT_EQ(Get("new.ini"), "orvane_renderer = pavik\n");
 }
 
+TEST_F(RendererSettingTest, ALinkAtTheTemporaryNameIsWrittenThrough) {
+  Put("orvane.ini", "keep = 1\n");
+  Put("elsewhere.txt", "old");
+  std::filesystem::create_symlink(Path("elsewhere.txt"), Path("orvane.ini.tmp"));
+  std::string error;
+  ASSERT_TRUE(WriteRendererSetting(Path("orvane.ini"), true, error)) << error;
+  EXPECT_EQ(Get("orvane.ini"), "orvane_renderer = pavik\nkeep = 1\n");
+}
+
 TEST_F(RendererSettingTest, AFileThatCannotBeReadIsLeftAsItIs) {
   // A folder where the file should be: it exists but cannot be read.
   std::filesystem::create_directories(Path("orvane.ini/inside"));

@@ -183,6 +183,14 @@ TEST_F(SetupWorkerTest, DlcOnlySources) {
   result = Run("pack");
   EXPECT_EQ(result.status, SetupStatus::game_ready);
   EXPECT_EQ(result.message, "DLC installed (the game data was already in place).");
+
+  // A default.xex that is a link to the game's file is the game too.
+  std::filesystem::rename(Path("assets/default.xex"), Path("kept.xex"));
+  if (!Link("assets/default.xex", Path("kept.xex"))) {
+    GTEST_SKIP() << "this host does not let the test make links";
+  }
+  result = Run("pack");
+  EXPECT_EQ(result.status, SetupStatus::game_ready);
 }
 
 TEST_F(SetupWorkerTest, AFailedDlcCopyFailsTheRun) {

@@ -39,6 +39,17 @@ TEST_F(ShaderStampTest, WrittenStampDescribesThePackageUntilItChanges) {
   EXPECT_EQ(message, "vulkan_spirv.stamp does not describe this vulkan_spirv.bin (1235 bytes)");
 }
 
+TEST_F(ShaderStampTest, AStampThatIsALinkIsWrittenThroughIt) {
+  Put("vulkan_spirv.bin", "abcd");
+  Put("kept/stamp.txt", "old");
+  std::filesystem::create_symlink(Path("kept/stamp.txt"), Path("vulkan_spirv.stamp"));
+  std::string message;
+  ASSERT_TRUE(WriteShaderStamp(scratch_, &message)) << message;
+  EXPECT_EQ(Get("kept/stamp.txt"),
+            std::string(kComments) + "build=" + BuildStampText() + "\npackage_bytes=4\n");
+  EXPECT_EQ(CheckShaderStamp(scratch_, &message), kShadersOfThisBuild);
+}
+
 TEST_F(ShaderStampTest, OutcomesWithoutPackageOrStamp) {
   std::string message;
   Put("vulkan_spirv.stamp", "build=" + BuildStampText() + "\npackage_bytes=4\n");

@@ -226,8 +226,7 @@ TEST_F(XdvdfsTest, UnsafeNamesAreSkipped) {
       {"a/b", "media/a/b"},
       {"a\\b", "media/a\\b"},
       {"c:d", "media/c:d"},
-      {std::string("x\0y", 3), "media/x\\x00y"},
-      {"tab\there", "media/tab\\x09here"},
+      {std::string("..\0y", 4), std::string("media/..\0y", 10)},
   };
   for (const auto& [name, rel] : cases) {
     NewProgress();
@@ -245,6 +244,16 @@ TEST_F(XdvdfsTest, UnsafeNamesAreSkipped) {
   EXPECT_FALSE(fs::exists(Path("escape")));
   EXPECT_FALSE(fs::exists(Path("b")));
 }
+
+#ifndef _WIN32
+// Other control bytes keep a name inside its folder, so the file is made.
+TEST_F(XdvdfsTest, ANameWithATabIsExtracted) {
+  WriteXdvdfsImage(Path("disc.iso"), {DiscFolder("media", {DiscFile("tab\there", "x")})});
+  EXPECT_TRUE(Extract("disc.iso").empty());
+  EXPECT_TRUE(Logged("  extracted  media/tab\there  (1 bytes)"));
+  ExpectTree(GameDir(), {{"media/", ""}, {"media/tab\there", "x"}});
+}
+#endif
 
 TEST_F(XdvdfsTest, TablesThatLoopOrNestTooDeepAreNotEntered) {
   DiscNode loop = DiscFolder("again", {});
