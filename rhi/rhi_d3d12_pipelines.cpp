@@ -221,6 +221,9 @@ D3D12PipelineLayout::D3D12PipelineLayout(D3D12Device* device, const RenderPipeli
   HRESULT res = D3D12SerializeRootSignature(&rootDesc, D3D_ROOT_SIGNATURE_VERSION_1_0, signature.GetAddressOf(),
                                             error.GetAddressOf());
   if (FAILED(res)) {
+    // The serialiser's error text is printed; a failure that comes without
+    // one (the runtime gave no text) is named by the call instead of
+    // printing from a text that isn't there.
     if (error) {
       fprintf(stderr, "%.*s\n", int(error->GetBufferSize()), static_cast<const char*>(error->GetBufferPointer()));
     } else {
