@@ -5,9 +5,9 @@
 
 namespace rhi {
 
-// ticks / frequency * 1e9, exact in integers (the fraction of a nanosecond
-// dropped) and saturated at the largest 64-bit value, so no tick count a GPU
-// can report overflows; a frequency of 0 counts as 1.
+// ticks / frequency * 1e9, computed in double precision and truncated;
+// saturated at the largest 64-bit value, so no tick count a GPU can report
+// overflows; a frequency of 0 counts as 1.
 uint64_t TimestampTicksToNanoseconds(uint64_t ticks, uint64_t frequency);
 
 }  // namespace rhi

@@ -346,7 +346,7 @@ D3D12Device::D3D12Device(D3D12Interface* renderInterface, const std::string& pre
     if (!IsHardwareAdapter(adapterDesc)) {
       continue;
     }
-    ComPtr<ID3D12Device> candidateDevice;
+    ComPtr<ID3D12Device8> candidateDevice;
     if (FAILED(D3D12CreateDevice(candidate.Get(), D3D_FEATURE_LEVEL_11_0,
                                  IID_PPV_ARGS(candidateDevice.GetAddressOf())))) {
       continue;
@@ -467,14 +467,6 @@ D3D12Device::~D3D12Device() {
   allocator.reset();
   d3dDevice.Reset();
   adapter.Reset();
-}
-
-ComPtr<ID3D12Device5> D3D12Device::raytracingDevice() const {
-  ComPtr<ID3D12Device5> device5;
-  if (d3dDevice) {
-    d3dDevice.As(&device5);
-  }
-  return device5;
 }
 
 std::unique_ptr<RenderDescriptorSet> D3D12Device::createDescriptorSet(const RenderDescriptorSetDesc& desc) {

@@ -489,12 +489,9 @@ class D3D12Device : public RenderDevice {
   uint32_t getSampleCountsSupported(RenderFormat format) const override;
   bool savePipelineCache() override { return false; }
 
-  // The ray-tracing device interface; absent where the runtime has none.
-  ComPtr<ID3D12Device5> raytracingDevice() const;
-
-  // The base device interface: nothing else needs a newer one, and runtimes
-  // without them (wine's) still run everything but ray tracing.
-  ComPtr<ID3D12Device> d3dDevice;
+  // Held through its version-8 interface: an adapter whose device can't give
+  // it is passed over (wine's Direct3D 12 gives none, so there is no device).
+  ComPtr<ID3D12Device8> d3dDevice;
   D3D12Interface* renderInterface;
   ComPtr<IDXGIAdapter1> adapter;
   std::unique_ptr<D3D12MemoryAllocator> allocator;

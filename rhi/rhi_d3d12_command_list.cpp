@@ -188,6 +188,8 @@ void D3D12CommandList::setSamplePositions(const D3D12Texture* texture) {
     std::vector<D3D12_SAMPLE_POSITION>& positions =
         xrt::base::PerThread<std::vector<D3D12_SAMPLE_POSITION>, struct PositionsScratch>();
     positions.clear();
+    // The texture keeps 16 sample locations; a larger sample count takes
+    // those 16 rather than reading past them.
     const uint32_t count = std::min(multisampling.sampleCount, 16u);
     for (uint32_t i = 0; i < count; i++) {
       positions.push_back({multisampling.sampleLocations[i].x, multisampling.sampleLocations[i].y});

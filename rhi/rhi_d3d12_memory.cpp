@@ -1,3 +1,6 @@
+// The device model names the D3D12 Memory Allocator; it is not available on
+// this build machine, so this allocator gives the interface and behaviour the
+// device and its resources use from it (see rhi_d3d12_memory.h).
 #include "rhi/rhi_d3d12_memory.h"
 
 #include <utility>

@@ -1,7 +1,11 @@
-// The Direct3D 12 device's memory allocator. Every resource gets memory of
-// its own (a committed resource) on the heap its request names; a pool fixes
-// the heap properties and heap flags of what is made from it. Thread safe:
-// it keeps no state beyond the device and a count of live allocations.
+// The Direct3D 12 device's memory allocator. The device model names the D3D12
+// Memory Allocator, which is not available on this build machine (no package
+// of it can be had), so this allocator gives the interface and behaviour the
+// device and its resources use from it. Its creation cannot fail, so the
+// device has no allocator failure line. Every resource gets memory of its own
+// (a committed resource) on the heap its request names; a pool fixes the heap
+// properties and heap flags of what is made from it. Thread safe: it keeps no
+// state beyond the device and a count of live allocations.
 #pragma once
 
 #include <atomic>

@@ -221,6 +221,9 @@ D3D12PipelineLayout::D3D12PipelineLayout(D3D12Device* device, const RenderPipeli
   HRESULT res = D3D12SerializeRootSignature(&rootDesc, D3D_ROOT_SIGNATURE_VERSION_1_0, signature.GetAddressOf(),
                                             error.GetAddressOf());
   if (FAILED(res)) {
+    // The serialiser's error text is printed; a failure that comes without
+    // one (the runtime gave no text) is named by the call instead of
+    // printing from a text that isn't there.
     if (error) {
       fprintf(stderr, "%.*s\n", int(error->GetBufferSize()), static_cast<const char*>(error->GetBufferPointer()));
     } else {
@@ -456,11 +459,6 @@ RenderPipelineProgram D3D12GraphicsPipeline::getProgram(const std::string&) cons
 D3D12RaytracingPipeline::D3D12RaytracingPipeline(D3D12Device* device, const RenderRaytracingPipelineDesc& desc,
                                                  const RenderPipeline* previousPipeline)
     : D3D12Pipeline(device, RenderPipelineType::RAYTRACING) {
-  const ComPtr<ID3D12Device5> device5 = device->raytracingDevice();
-  if (!device5) {
-    fprintf(stderr, "CreateStateObject failed with error code 0x%lX.\n", static_cast<unsigned long>(E_NOINTERFACE));
-    return;
-  }
   // Everything the sub-objects point at lives here until creation is done.
   std::vector<std::wstring> names;
   size_t nameCount = 0;
@@ -543,18 +541,14 @@ D3D12RaytracingPipeline::D3D12RaytracingPipeline(D3D12Device* device, const Rend
                                                    UINT(subobjects.size()), subobjects.data()};
   const auto* previous = static_cast<const D3D12RaytracingPipeline*>(previousPipeline);
   if (previous != nullptr && desc.stateUpdateEnabled) {
-    ComPtr<ID3D12Device7> device7;
-    HRESULT res = device5.As(&device7);
-    if (SUCCEEDED(res)) {
-      res = device7->AddToStateObject(&stateObjectDesc, previous->stateObject.Get(),
-                                      IID_PPV_ARGS(stateObject.GetAddressOf()));
-    }
+    const HRESULT res = device->d3dDevice->AddToStateObject(&stateObjectDesc, previous->stateObject.Get(),
+                                                            IID_PPV_ARGS(stateObject.GetAddressOf()));
     if (FAILED(res)) {
       PrintD3D12Failure("AddToStateObject", res);
       return;
     }
   } else {
-    const HRESULT res = device5->CreateStateObject(&stateObjectDesc, IID_PPV_ARGS(stateObject.GetAddressOf()));
+    const HRESULT res = device->d3dDevice->CreateStateObject(&stateObjectDesc, IID_PPV_ARGS(stateObject.GetAddressOf()));
     if (FAILED(res)) {
       PrintD3D12Failure("CreateStateObject", res);
       return;
@@ -615,6 +609,9 @@ void D3D12Device::fillBottomLevelBuildInfo(RenderBottomLevelASBuildInfo& buildIn
     }
     D3D12_RAYTRACING_GEOMETRY_TRIANGLES_DESC& triangles = geometry.Triangles;
     triangles.Transform3x4 = 0;
+    // A mesh without an index buffer gets no index format, whatever its
+    // `indexFormat` holds: an index format with no index data is an invalid
+    // geometry that the size query and the build would refuse.
     triangles.IndexFormat = mesh.indexBuffer.ref != nullptr ? DXGI_FORMAT(toDXGIFormat(mesh.indexFormat))
                                                             : DXGI_FORMAT_UNKNOWN;
     triangles.VertexFormat = DXGI_FORMAT(toDXGIFormat(mesh.vertexFormat));
@@ -630,9 +627,7 @@ void D3D12Device::fillBottomLevelBuildInfo(RenderBottomLevelASBuildInfo& buildIn
   inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
   inputs.pGeometryDescs = geometries;
   D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuild = {};
-  if (const ComPtr<ID3D12Device5> device5 = raytracingDevice()) {
-    device5->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
-  }
+  d3dDevice->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
   buildInfo.geometryCount = meshCount;
   buildInfo.preferFastBuild = preferFastBuild;
   buildInfo.preferFastTrace = preferFastTrace;
@@ -661,9 +656,7 @@ void D3D12Device::fillTopLevelBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
   inputs.NumDescs = instanceCount;
   inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
   D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuild = {};
-  if (const ComPtr<ID3D12Device5> device5 = raytracingDevice()) {
-    device5->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
-  }
+  d3dDevice->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
   buildInfo.instanceCount = instanceCount;
   buildInfo.preferFastBuild = preferFastBuild;
   buildInfo.preferFastTrace = preferFastTrace;
@@ -716,6 +709,9 @@ void D3D12Device::fillShaderBindingTableInfo(RenderShaderBindingTableInfo& table
   for (int k = 0; k < 4; k++) {
     for (uint32_t i = 0; i < kinds[k]->count; i++) {
       const uint32_t program = kinds[k]->indices[i];
+      // An index the pipeline has no identifier for (a pipeline whose
+      // creation failed has none) leaves its entry zero instead of reading
+      // past the identifiers.
       if (program >= raytracingPipeline->shaderIdentifiers.size()) {
         continue;
       }

@@ -296,6 +296,11 @@ D3D12Sampler::D3D12Sampler(D3D12Device* device, const RenderSamplerDesc& desc)
 
 // --- memory pools -------------------------------------------------------------
 
+// The pool sits on the device's own allocator (the named allocator library is
+// not available on this build machine): it fixes the heap properties and heap
+// flags of what is made from it, and since every resource is committed on its
+// own, the block counts and the linear algorithm of the description have
+// nothing to act on, and its creation cannot fail.
 D3D12Pool::D3D12Pool(D3D12Device* device, const RenderPoolDesc& desc, bool customUploadHeap)
     : pool(std::make_unique<D3D12MemoryPool>()), device(device), desc(desc) {
   if (customUploadHeap && desc.heapType == RenderHeapType::GPU_UPLOAD) {

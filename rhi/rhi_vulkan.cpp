@@ -57,8 +57,13 @@ const std::vector<const char*> kOptionalDeviceExtensions = {
     VK_KHR_PRESENT_WAIT_EXTENSION_NAME,
     VK_GOOGLE_DISPLAY_TIMING_EXTENSION_NAME,
     "VK_KHR_portability_subset",
-    // The 8-bit index type that command lists bind R8_UINT index buffers
-    // with; without it they bind 16-bit copies.
+    // Two readings meet here. The device's list of optional extensions has
+    // the seventeen names above and not the 8-bit index type; the command
+    // list binds R8_UINT index buffers with the 8-bit index type, through
+    // that extension. The command list's binding holds, and it needs the
+    // extension enabled, so it is the eighteenth name. On a device without
+    // it, binding the 8-bit type would be invalid: command lists bind 16-bit
+    // copies of the indices there instead.
     VK_EXT_INDEX_TYPE_UINT8_EXTENSION_NAME,
 };
 
@@ -2906,6 +2911,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
   if (HasExtension(enabled, VK_EXT_MEMORY_BUDGET_EXTENSION_NAME))
     allocatorInfo.flags |= VMA_ALLOCATOR_CREATE_EXT_MEMORY_BUDGET_BIT;
   if (capabilities.bufferDeviceAddress) allocatorInfo.flags |= VMA_ALLOCATOR_CREATE_BUFFER_DEVICE_ADDRESS_BIT;
+  // Nothing says what a failed allocator gives: the failure is written like
+  // every other one, and the device stops here (createDevice refuses it).
   if (!Created("vmaCreateAllocator", vmaCreateAllocator(&allocatorInfo, &allocator), allocator)) return;
 
   const VkPhysicalDeviceMemoryProperties* memoryProperties = nullptr;
@@ -3093,7 +3100,9 @@ void VulkanDevice::fillBottomLevelBuildInfo(RenderBottomLevelASBuildInfo& buildI
   std::vector<uint32_t>& triangleCounts = xrt::base::PerThread<std::vector<uint32_t>, struct TriangleCountsScratch>();
   triangleCounts.clear();
   // The native geometry descriptions, then the per-mesh triangle counts that
-  // the build command needs.
+  // the build command needs. The build takes the build information's counts,
+  // but the record has no field for them and the fill's per-thread storage
+  // is not the recording thread's: they travel after the descriptions.
   const size_t geometryBytes = sizeof(VkAccelerationStructureGeometryKHR) * meshCount;
   buildInfo.buildData.assign(geometryBytes + 4 * size_t(meshCount), 0);
   auto* geometries = reinterpret_cast<VkAccelerationStructureGeometryKHR*>(buildInfo.buildData.data());
@@ -3303,6 +3312,9 @@ VulkanInterface::~VulkanInterface() {
 
 std::unique_ptr<RenderDevice> VulkanInterface::createDevice(const std::string& preferredDeviceName) {
   auto device = std::make_unique<VulkanDevice>(this, preferredDeviceName);
+  // A device whose memory allocator could not be made has no memory for any
+  // buffer or texture: it is refused like one without a logical device,
+  // rather than handed out to fail at its first resource.
   if (device->vk == VK_NULL_HANDLE || device->allocator == VK_NULL_HANDLE) {
     return nullptr;
   }

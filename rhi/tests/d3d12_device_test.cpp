@@ -109,6 +109,53 @@ TEST_F(D3D12DeviceTest, QueuesFencesAndSemaphores) {
   EXPECT_EQ(d3dSemaphore->fence->GetCompletedValue(), 2u);
 }
 
+// The device is held through its version-8 interface: an adapter whose
+// device can't give it is passed over, and with none left there is no device
+// (wine's Direct3D 12 is such a runtime). The adapters are asked here
+// directly, without the interface's own code.
+TEST(D3D12AdapterChoice, AdaptersWithoutTheVersion8DeviceArePassedOver) {
+  ComPtr<IDXGIFactory4> factory;
+  if (FAILED(CreateDXGIFactory2(0, IID_PPV_ARGS(factory.GetAddressOf())))) {
+    GTEST_SKIP() << "No DXGI factory (wine's DXGI needs a display)";
+  }
+  uint32_t baseDevices = 0;
+  uint32_t version8Devices = 0;
+  ComPtr<IDXGIAdapter1> adapter;
+  for (UINT index = 0; factory->EnumAdapters1(index, adapter.ReleaseAndGetAddressOf()) != DXGI_ERROR_NOT_FOUND;
+       index++) {
+    DXGI_ADAPTER_DESC1 desc;
+    adapter->GetDesc1(&desc);
+    if ((desc.Flags & (DXGI_ADAPTER_FLAG_REMOTE | DXGI_ADAPTER_FLAG_SOFTWARE)) != 0) {
+      continue;
+    }
+    ComPtr<ID3D12Device> base;
+    if (FAILED(D3D12CreateDevice(adapter.Get(), D3D_FEATURE_LEVEL_11_0, IID_PPV_ARGS(base.GetAddressOf())))) {
+      continue;
+    }
+    baseDevices++;
+    ComPtr<ID3D12Device8> version8;
+    if (SUCCEEDED(base.As(&version8))) {
+      version8Devices++;
+    }
+  }
+  if (baseDevices == 0) {
+    GTEST_SKIP() << "No adapter gives a Direct3D 12 device at all (wine's needs a display and a Vulkan driver)";
+  }
+  auto renderInterface = CreateD3D12Interface();
+  ASSERT_NE(renderInterface, nullptr);
+  testing::internal::CaptureStderr();
+  auto device = renderInterface->createDevice("");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  if (version8Devices == 0) {
+    EXPECT_EQ(device, nullptr) << "only adapters without the version-8 device";
+    EXPECT_NE(errors.find("Unable to create a D3D12 device with the required features.\n"), std::string::npos)
+        << errors;
+  } else {
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(static_cast<D3D12Device*>(device.get())->d3dDevice, nullptr);
+  }
+}
+
 TEST(D3D12Text, ConvertsBetweenUtf8AndUtf16) {
   const std::string name = "Pipeline \xC3\xA9\xE2\x82\xAC";  // é€
   EXPECT_EQ(toWide(name), std::wstring(L"Pipeline \u00E9\u20AC"));

@@ -94,7 +94,8 @@ void D3D12Test::TearDownTestSuite() {
 
 void D3D12Test::SetUp() {
   if (!device_) {
-    GTEST_SKIP() << "No Direct3D 12 device (wine's Direct3D 12 needs a display and a Vulkan driver)";
+    GTEST_SKIP() << "No Direct3D 12 device: no adapter gives the version-8 device interface (wine's Direct3D 12 "
+                    "does not), or wine's Direct3D 12 has no display and Vulkan driver";
   }
 }
 

@@ -1,7 +1,8 @@
-// Tests on a real Direct3D 12 device. Under wine that is wine's Direct3D 12
-// over its Vulkan, which runs on Mesa's CPU driver; tests skip when no device
-// can be created (wine without a display) or when the shader compiler of the
-// system (d3dcompiler_47) is not there.
+// Tests on a real Direct3D 12 device. They skip when no device can be
+// created: no adapter gives the version-8 device interface (wine's Direct3D
+// 12 gives none), or wine has no display and Vulkan driver for its Direct3D
+// 12. They also skip when the shader compiler of the system (d3dcompiler_47)
+// is not there.
 #pragma once
 
 #include <gtest/gtest.h>
