@@ -91,7 +91,6 @@ void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
   config.main_image_code = &main_image::ThisImage();
   xrt::cvar::SetFlagByName("mnk_mode", "true");
   xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
-  pavik::gpu::SetPavikRendererChosen(RendererIsPavik());
   // A shader dump reads the loaded images and ends before anything is
   // drawn, so it needs no GPU plug-in whichever renderer is chosen.
   if (RendererIsPavik() || !orvane_pavik_dump_shaders().empty()) {
