@@ -92,7 +92,6 @@ void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
   config.main_image_code = &main_image::ThisImage();
   xrt::cvar::SetFlagByName("mnk_mode", "true");
   xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
-  pavik::gpu::SetPavikRendererChosen(RendererIsPavik());
   // The plain set-up keeps the "xenos" plug-in for a dump run under the
   // default renderer, which is then loaded and set up on the UI context
   // before the main image loads. The shader tool modes run on a context

@@ -1,10 +1,10 @@
 #include "src/main/renderer_choice.h"
 
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
+
 namespace orvane {
 
 using xrt::cvar::FlagRegistrar;
-
-std::atomic<int8_t> renderer_is_pavik_cache{0};
 
 XRT_DEFINE_SETTING(std::string, orvane_renderer, "default", "Orvane",
                    "Renderer, chosen at start-up. \"default\" keeps the usual path with the runtime's emulated "
@@ -17,9 +17,17 @@ XRT_DEFINE_SETTING(std::string, orvane_renderer, "default", "Orvane",
 bool ComputeRendererIsPavik() { return orvane_renderer() == "pavik"; }
 
 bool RendererIsPavik() {
-  static const bool answer = ComputeRendererIsPavik();
-  renderer_is_pavik_cache.store(answer ? 1 : -1, std::memory_order_relaxed);
+  static const bool answer = [] {
+    const bool pavik = ComputeRendererIsPavik();
+    pavik::gpu::SetPavikRendererChosen(pavik);
+    return pavik;
+  }();
   return answer;
 }
+
+namespace {
+// The hooks and the program's exports ask this at their first call.
+const bool kDecisionGiven = (pavik::gpu::SetRendererDecision(&RendererIsPavik), true);
+}  // namespace
 
 }  // namespace orvane

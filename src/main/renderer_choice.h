@@ -2,22 +2,15 @@
 // Which renderer draws the game: the runtime's emulated GPU plug-in
 // ("default") or the built-in Pavik renderer ("pavik"), chosen by the
 // setting orvane_renderer and fixed for the process at the first question.
-//
-// Callers on hot paths read the cache byte first and ask only while it is 0:
-//
-//   const int8_t cached = orvane::renderer_is_pavik_cache.load(std::memory_order_relaxed);
-//   const bool pavik = cached != 0 ? cached > 0 : orvane::RendererIsPavik();
+// The answer goes into the renderer flag that the hook entries and the
+// program's exports read first (pavik::gpu::PavikRendererChosen), and they
+// ask this only while that flag is 0.
 
-#include <atomic>
-#include <cstdint>
 #include <string>
 
 #include "xrt/base/setting.h"
 
 namespace orvane {
-
-// 1: the Pavik renderer is chosen; -1: it is not; 0: not yet known.
-extern std::atomic<int8_t> renderer_is_pavik_cache;
 
 // The answer, evaluated once per process (thread-safe).
 bool RendererIsPavik();

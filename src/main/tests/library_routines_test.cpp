@@ -43,7 +43,7 @@ std::span<const LibraryRoutine> ProgramTable() {
 // sampler 2. The module calls with one, the main image with the other.
 class LibraryRoutinesTest : public module::ModuleTest {
  protected:
-  LibraryRoutinesTest() : saved_choice_(pavik::gpu::PavikRendererChosen()) {
+  LibraryRoutinesTest() : saved_choice_(pavik::gpu::g_renderer_flag.load()) {
     pavik::gpu::SetPavikRendererChosen(true);
     MainImageInfo();
     texture_ = Alloc(64);
@@ -52,7 +52,7 @@ class LibraryRoutinesTest : public module::ModuleTest {
     module_device_ = GuestDeviceRef::FromGuest(pavik::gpu::records::AllocPhysicalBlock(kDeviceRecordSize));
     main_device_ = GuestDeviceRef::FromGuest(pavik::gpu::records::AllocPhysicalBlock(kDeviceRecordSize));
   }
-  ~LibraryRoutinesTest() override { pavik::gpu::SetPavikRendererChosen(saved_choice_); }
+  ~LibraryRoutinesTest() override { pavik::gpu::g_renderer_flag.store(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
     pavik::gpu::testing_support::PrepareForStateRows(state, depth_surface_, texture_, kSampler);
@@ -61,7 +61,7 @@ class LibraryRoutinesTest : public module::ModuleTest {
     return std::memcmp(a.Bytes(), b.Bytes(), kDeviceRecordSize) == 0;
   }
 
-  bool saved_choice_;
+  int8_t saved_choice_;
   uint32_t texture_ = 0;
   uint32_t depth_surface_ = 0;
   GuestDeviceRef module_device_;

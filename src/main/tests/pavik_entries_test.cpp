@@ -25,7 +25,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
  protected:
   static constexpr uint32_t kSampler = 2;
 
-  PavikEntriesTest() : saved_choice_(PavikRendererChosen()) {
+  PavikEntriesTest() : saved_choice_(g_renderer_flag.load()) {
     SetPavikRendererChosen(true);
     MainImageInfo();
     other_ = GuestDeviceRef::FromGuest(records::AllocPhysicalBlock(kDeviceRecordSize));
@@ -34,7 +34,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
     Prepare(d());
     Prepare(*other_.host);
   }
-  ~PavikEntriesTest() override { SetPavikRendererChosen(saved_choice_); }
+  ~PavikEntriesTest() override { g_renderer_flag.store(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
     pavik::gpu::testing_support::PrepareForStateRows(state, depth_surface_, texture_, kSampler);
@@ -52,7 +52,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
   }
   bool SameRecords() { return std::memcmp(d().Bytes(), other_.host->Bytes(), kDeviceRecordSize) == 0; }
 
-  bool saved_choice_;
+  int8_t saved_choice_;
   GuestDeviceRef other_;
   uint32_t texture_ = 0;
   uint32_t depth_surface_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/main/renderer_choice.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "xrt/base/cvar.h"
 
 namespace orvane {
@@ -128,9 +129,9 @@ TEST(ProgramSettingsTest, EachShaderToolSwitchAsksForAToolMode) {
 
 TEST(RendererChoiceTest, AnswerIsFixedByTheFirstQuestion) {
   ASSERT_TRUE(xrt::cvar::SetFlagByName("orvane_renderer", "default"));
-  EXPECT_EQ(renderer_is_pavik_cache.load(), 0);
+  EXPECT_EQ(pavik::gpu::g_renderer_flag.load(), 0);
   EXPECT_FALSE(RendererIsPavik());
-  EXPECT_EQ(renderer_is_pavik_cache.load(), -1);
+  EXPECT_EQ(pavik::gpu::g_renderer_flag.load(), -1);
   ASSERT_TRUE(xrt::cvar::SetFlagByName("orvane_renderer", "pavik"));
   EXPECT_TRUE(ComputeRendererIsPavik());
   EXPECT_FALSE(RendererIsPavik());

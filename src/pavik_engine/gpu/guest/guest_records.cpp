@@ -66,12 +66,6 @@ uint32_t AllocPhysicalBlock(uint32_t size) {
   return address;
 }
 
-void FreePhysicalBlock(uint32_t address) {
-  xrt::memory::Memory* memory = GuestMemory();
-  if (address == 0 || memory == nullptr) return;
-  if (xrt::memory::BaseHeap* owner = memory->LookupHeap(address)) owner->Release(address);
-}
-
 bool Init() {
   RecordHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
@@ -83,9 +77,7 @@ bool Init() {
   }
   heap.arena = RecordArena::Create(GuestToHost(block), kArenaSize);
   if (heap.arena == nullptr) {
-    // Give the block back, so that a later attempt does not leak another
-    // 64 MiB of the guest's physical memory.
-    FreePhysicalBlock(block);
+    // The block stays reserved; a later call reserves a new one.
     PAVIK_LOG_ERROR("Record heap: o1heapInit failed");
     return false;
   }

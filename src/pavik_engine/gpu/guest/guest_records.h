@@ -26,10 +26,9 @@ void* AllocRaw(uint64_t size);
 void Free(void* block);
 
 // A separate block of guest physical memory (64 KiB pages and alignment,
-// from the top of the heap); its guest address, 0 on failure.
+// from the top of the heap); its guest address, 0 on failure. Never given
+// back here.
 uint32_t AllocPhysicalBlock(uint32_t size);
-// Gives such a block back; 0 is ignored.
-void FreePhysicalBlock(uint32_t address);
 
 void Register(uint32_t address, RecordKind kind);
 void Unregister(uint32_t address);

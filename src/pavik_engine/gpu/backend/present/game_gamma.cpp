@@ -116,6 +116,8 @@ uint32_t PrepareGameGammaLocked(Video& video) {
   if (lookup.slot < 0 && !CreateLookupLocked(video, lookup)) return 0;
 
   const UploadAllocation upload = video.UploadRingForFrame().Allocate(kRowBytes, kUploadAlignment);
+  // Nothing says what a full upload ring means here: the frame goes
+  // without gamma, as when the lookup could not be made.
   if (upload.cpu == nullptr) return 0;
   const GammaLookupRow row = LookupRowFor(state.table);
   std::memcpy(upload.cpu, row.data(), kRowBytes);

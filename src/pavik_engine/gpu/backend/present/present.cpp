@@ -221,9 +221,9 @@ void Present(const PresentSource* source) {
 void PresentStalledFrame() {
   Video& video = Video::Get();
   if (video.stopping) return;
+  if (video.hasGuestDevice && NowMs() - video.lastPresentMs < kStallMs) return;
   std::unique_lock lock(video.mutex, std::try_to_lock);
   if (!lock.owns_lock() || !video.ready || video.stopping) return;
-  if (video.hasGuestDevice && NowMs() - video.lastPresentMs < kStallMs) return;
   const bool stallPresent = drune::pavik_gpu::StallPresent();
   if (video.hasGuestDevice && !stallPresent) {
     const PresentOverlay overlay = Overlay();

@@ -28,6 +28,9 @@ void RunSwapFrame(uint32_t front_buffer, uint64_t serial) {
   MaybeReportMemory();
   SetNextFrameLatencyId(serial);
   Present(source.texture != nullptr ? &source : nullptr);
+  // After the present the draw path would take a per-frame timing note
+  // under the device mutex; nothing in the system says what that note
+  // holds or who reads it, so there is no such step and no lock for it.
   xrt::latency::NotePresented(serial);
   drune::display_sync::NotePresent(serial);
 }

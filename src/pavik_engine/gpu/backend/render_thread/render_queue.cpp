@@ -55,8 +55,13 @@ void RenderQueue::Enqueue(std::function<void()> closure, bool under_device_lock,
   std::unique_lock lock(mutex_);
   StartLocked();
   if (stop_requested_ && running_ && !OnRenderThread()) {
-    // The thread drains what was queued before the stop; new work waits for
-    // its end and then runs here, after all of it.
+    // Once a stop is asked for, work is not run at once on its caller while
+    // the thread still drains what was queued before: it would overtake
+    // that work (a fence written before the draws queued ahead of it).
+    // It waits for the thread's end and then runs here, after all of it.
+    // The thread's own items keep queuing to the thread, which runs them
+    // before it ends (run at once, a locked item would take the device
+    // mutex its own item holds).
     done_.wait(lock, [&] { return !running_; });
   }
   if (!running_) {
@@ -154,12 +159,23 @@ bool RenderQueue::WaitForProgress(int64_t milliseconds) {
 }
 
 void RenderQueue::Stop() {
+  bool asked = false;
   {
     std::lock_guard lock(mutex_);
-    stop_requested_ = true;
+    // A thread that does not run (not started yet, or ended) has nothing to
+    // stop: a queue stopped before its first item still starts with it.
+    asked = running_ && !stop_requested_;
+    if (asked) stop_requested_ = true;
   }
-  work_.notify_all();
-  done_.notify_all();
+  if (asked) {
+    work_.notify_all();
+    done_.notify_all();
+  }
+  // A stop that returned at once would leave the thread running items while
+  // the Video retires its slots and, at exit, while the queue and the Video
+  // are destroyed under it (and a thread object destroyed unjoined ends the
+  // program). So the stop waits until the thread has drained its queue and
+  // ended; on the render thread itself it only asks.
   if (!OnRenderThread()) Join();
 }
 

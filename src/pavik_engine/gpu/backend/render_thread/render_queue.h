@@ -78,8 +78,9 @@ class RenderQueue {
   // thread stops; true while the thread runs and no stop was asked for.
   bool WaitForProgress(int64_t milliseconds);
   // Asks the thread to end once its queue is drained and, unless called on
-  // the render thread itself, waits until it has ended. Must not be called
-  // with the device mutex held.
+  // the render thread itself, waits until it has ended. A queue whose thread
+  // does not run is left as it is. Must not be called with the device mutex
+  // held.
   void Stop();
 
   LateInput& late_input() { return late_input_; }

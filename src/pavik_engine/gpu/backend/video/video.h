@@ -152,9 +152,11 @@ class Video {
   OverlayCallback overlayCallback;
   std::mutex mutex;
   bool ready = false;
-  bool hasGuestDevice = false;
+  // Written under the device mutex; the stalled present reads these two
+  // before it tries the mutex.
+  std::atomic<bool> hasGuestDevice{false};
   std::atomic<uint32_t> guestDevice{0};
-  int64_t lastPresentMs = 0;
+  std::atomic<int64_t> lastPresentMs{0};
   std::atomic<bool> stopping{false};
 
   Video() = default;

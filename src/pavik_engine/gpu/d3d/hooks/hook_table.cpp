@@ -66,8 +66,11 @@ const std::array<HookFunction, kHookCount> HookTable = {
     D3DResource_Destroy_hook,             // 19
     D3DResource_GetType_hook,             // 20
     D3DResource_Release_hook,             // 21
-    // The main image's surface description and the modules' level
-    // description: the object tells which.
+    // The hook table's own account gives this slot the surface description;
+    // the plug-in libraries' account of their stubs calls it for a texture
+    // level's description. The table's account holds for every surface;
+    // a texture object, which the surface description would misread, gets
+    // its level described.
     D3DSurfaceOrLevel_GetDesc_hook,       // 22
     D3DVertexShader_Bind_hook,            // 23
     D3DVolume_GetDesc_hook,               // 24

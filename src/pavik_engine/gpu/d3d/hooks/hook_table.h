@@ -21,12 +21,28 @@ extern const std::array<HookFunction, kHookCount> HookTable;
 // The hook each slot stands for, by name.
 extern const std::array<std::string_view, kHookCount> kHookNames;
 
-// Whether the Pavik renderer is chosen: the program says so at start-up,
-// before any image binds the hooks; until then it is not. Read in line, as
-// every guest call of a library routine asks it.
-inline std::atomic<bool> g_pavik_renderer_chosen{false};
-inline void SetPavikRendererChosen(bool chosen) { g_pavik_renderer_chosen.store(chosen, std::memory_order_relaxed); }
-inline bool PavikRendererChosen() { return g_pavik_renderer_chosen.load(std::memory_order_relaxed); }
+// The renderer flag, one process-wide byte: 0 not yet known, +1 the Pavik
+// renderer is chosen, -1 it is not. The first reader that finds 0 asks the
+// program's one-time decision, which stores +1 or -1 here; the value then
+// never changes. Read in line, as every guest call of a library routine
+// asks it.
+inline std::atomic<int8_t> g_renderer_flag{0};
+// The program's decision (thread-safe, once per process); given before any
+// image can call a hook.
+inline std::atomic<bool (*)()> g_renderer_decision{nullptr};
+inline void SetRendererDecision(bool (*decide)()) { g_renderer_decision.store(decide, std::memory_order_release); }
+inline void SetPavikRendererChosen(bool chosen) {
+  g_renderer_flag.store(chosen ? 1 : -1, std::memory_order_relaxed);
+}
+inline bool PavikRendererChosen() {
+  const int8_t known = g_renderer_flag.load(std::memory_order_relaxed);
+  if (known != 0) [[likely]] return known > 0;
+  bool (*const decide)() = g_renderer_decision.load(std::memory_order_acquire);
+  if (decide == nullptr) return false;
+  const bool pavik = decide();
+  SetPavikRendererChosen(pavik);
+  return pavik;
+}
 
 // A routine that returns at once and changes nothing.
 void EmptyGuestFunction(PPCContext& ctx, uint8_t* base);

@@ -329,13 +329,16 @@ TEST_F(RenderQueueTest, DestroyingTheQueueFirstRunsItsWorkAndEndsTheThread) {
   EXPECT_EQ(resource->back(), 50);
 }
 
-TEST_F(RenderQueueTest, StopBeforeAnyWorkStartsNoThread) {
+// A thread that does not run yet has nothing to stop: the first item
+// still starts it.
+TEST_F(RenderQueueTest, AStopBeforeAnyWorkLeavesTheThreadToStart) {
   auto queue = MakeQueue();
   queue->Stop();
-  std::thread::id ran_on;
-  queue->Enqueue([&] { ran_on = std::this_thread::get_id(); }, false);
-  EXPECT_EQ(ran_on, std::this_thread::get_id());
-  EXPECT_FALSE(log().Contains("Render thread started"));
+  std::promise<std::thread::id> ran_on;
+  queue->Enqueue([&] { ran_on.set_value(std::this_thread::get_id()); }, false);
+  EXPECT_NE(ran_on.get_future().get(), std::this_thread::get_id());
+  EXPECT_TRUE(log().Contains("Render thread started"));
+  EXPECT_TRUE(queue->WaitForProgress(0));
 }
 
 // Waits inside ScopedRenderWait do not count as the render thread's busy

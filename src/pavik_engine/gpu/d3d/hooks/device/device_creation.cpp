@@ -293,7 +293,6 @@ uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, u
   const bool blocks = EnsureRingAndScratch();
   if (record == 0 || !blocks) {
     PAVIK_LOG_ERROR("Direct3D_CreateDevice: guest allocation failed");
-    if (record != 0) GiveBackRecord(record);
     return kOutOfMemory;
   }
   const GuestDeviceRef device = GuestDeviceRef::FromGuest(record);

@@ -119,7 +119,6 @@ TEST_F(CreationFixture, AReleasedDeviceKeepsItsVertexArea) {
   // its size gets other memory.
   const uint32_t other = records::AllocPhysicalBlock(kVertexAreaSize);
   EXPECT_NE(other, area);
-  records::FreePhysicalBlock(other);
   // The record, made again, gets the same area at its next Begin.
   EXPECT_EQ(Create(0, 0), device);
   EXPECT_EQ(DeviceBeginVertices(device, 4, 3, 16), area);

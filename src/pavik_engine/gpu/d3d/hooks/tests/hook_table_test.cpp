@@ -22,11 +22,11 @@ namespace {
 // Decides the renderer choice for one test and puts the previous one back.
 class RendererFlag {
  public:
-  explicit RendererFlag(bool pavik) : saved_(PavikRendererChosen()) { SetPavikRendererChosen(pavik); }
-  ~RendererFlag() { SetPavikRendererChosen(saved_); }
+  explicit RendererFlag(bool pavik) : saved_(g_renderer_flag.load()) { SetPavikRendererChosen(pavik); }
+  ~RendererFlag() { g_renderer_flag.store(saved_); }
 
  private:
-  bool saved_;
+  int8_t saved_;
 };
 
 using HookTableTest = testing_support::DeviceTest;
@@ -43,6 +43,21 @@ TEST_F(HookTableTest, EntriesWriteTheCountWhateverTheRenderer) {
   int32_t count = 0;
   EXPECT_EQ(OrvanePavikEntries(&count), nullptr);
   EXPECT_EQ(count, 45);
+}
+
+TEST_F(HookTableTest, TheFirstCallerDecidesAnUnknownRenderer) {
+  RendererFlag saved(false);
+  static int asked = 0;
+  asked = 0;
+  SetRendererDecision([] { return ++asked, true; });
+  g_renderer_flag.store(0);
+  int32_t count = 0;
+  EXPECT_EQ(OrvanePavikEntries(&count), HookTable.data());
+  EXPECT_EQ(count, 45);
+  EXPECT_EQ(g_renderer_flag.load(), 1);
+  EXPECT_EQ(OrvanePavikEntries(nullptr), HookTable.data());
+  EXPECT_EQ(asked, 1);  // decided once, then read from the flag
+  SetRendererDecision(nullptr);
 }
 
 TEST_F(HookTableTest, SlotsReachTheirHooks) {
