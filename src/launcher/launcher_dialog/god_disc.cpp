@@ -184,6 +184,7 @@ std::vector<std::string> CheckGodPartFiles(const GodDisc& disc) {
 std::vector<std::string> VerifyGodDisc(const GodDisc& disc, SetupProgress& progress) {
   Block level1{}, level0{}, data{};
   GodDisc::Digest expected = disc.root_hash();
+  bool chain_intact = true;
   std::vector<std::string> problems;
   const auto& parts = disc.parts();
   for (uint64_t i = 0; i < parts.size(); ++i) {
@@ -192,24 +193,37 @@ std::vector<std::string> VerifyGodDisc(const GodDisc& disc, SetupProgress& progr
     const std::string name = xrt::path_to_utf8(parts[i].filename());
     progress.AddLine("  verifying " + name + " ...");
     progress.SetFraction(static_cast<float>(i) / static_cast<float>(parts.size()));
+    if (!chain_intact) {
+      // The digest this part would be checked against comes from a level-1
+      // table that failed its own check, so it proves nothing. Checked
+      // against it all the same, as a plain chain would, a sound part would
+      // be called corrupt, or a damaged one passed; it is reported as not
+      // verified instead.
+      progress.AddLine("    not verified");
+      problems.push_back(name +
+                         ": cannot be verified, because an earlier data file failed its level-1 "
+                         "hash table check");
+      continue;
+    }
     std::string problem;
+    bool level1_matched = false;
     host::File file = host::OpenForReading(parts[i]);
     if (!file || !ReadBlockAt(file.get(), 0, level1)) {
       problem = name + ": cannot read its level-1 hash table";
     } else if (!Matches(level1, expected.data())) {
       problem = name + ": level-1 hash table does not match";
     } else {
+      level1_matched = true;
+      std::memcpy(expected.data(), level1.data() + kNextPartDigestOffset, expected.size());
       problem = VerifyGroups(file.get(), name, blocks, level1, level0, data);
     }
+    chain_intact = level1_matched;
     if (problem.empty()) {
       progress.AddLine("    ok");
     } else {
       progress.AddLine("    CORRUPT");
       problems.push_back(problem + " - the copy is corrupt");
     }
-    // The next part is checked against the digest in this part's level-1
-    // buffer as it now stands, whatever this part's own check found.
-    std::memcpy(expected.data(), level1.data() + kNextPartDigestOffset, expected.size());
   }
   return problems;
 }

@@ -181,17 +181,19 @@ TEST_F(GodDiscTest, DamageIsNamedExactly) {
   }
 }
 
-TEST_F(GodDiscTest, ADamagedPartLeavesTheNextOneCheckedAgainstItsTable) {
-  // Data0000's level-1 table is damaged outside the digest it carries for
-  // Data0001: Data0001 is still checked against that digest, and passes.
+TEST_F(GodDiscTest, APartBehindABrokenChainIsNotTrusted) {
+  // Data0000's level-1 table is damaged, so the digest it carries for
+  // Data0001 proves nothing: Data0001 is reported, not passed.
   GodContainer container = Make(kGodBlocksPerPart + 1);
   FlipByte(container.parts[0], 5);
   auto disc = Open(container);
   EXPECT_EQ(VerifyGodDisc(*disc, progress()),
             (std::vector<std::string>{
-                "Data0000: level-1 hash table does not match - the copy is corrupt"}));
+                "Data0000: level-1 hash table does not match - the copy is corrupt",
+                "Data0001: cannot be verified, because an earlier data file failed its level-1 "
+                "hash table check"}));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"  verifying Data0000 ...", "    CORRUPT",
-                                               "  verifying Data0001 ...", "    ok"}));
+                                               "  verifying Data0001 ...", "    not verified"}));
 
   // A damaged data block leaves the level-1 table sound, and the chain with it.
   NewProgress();
