@@ -38,9 +38,9 @@ void InstallDlcPackages(const fs::path& folder, xrt::system::xam::ContentManager
   // this folder, describes the installation as a walk of the folder and all
   // its subfolders; the installation's own account lists the folder alone
   // and passes over a package inside a subfolder. The installation's own
-  // account holds, as it is the one that specifies this routine: only files
-  // directly in the folder are looked at. The launcher puts every package it
-  // installs directly into the folder, so nothing it copies is missed.
+  // account holds: only files directly in the folder are looked at. The
+  // launcher puts every package it installs directly into the folder, so
+  // nothing it copies is missed.
   for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
     std::error_code type_error;

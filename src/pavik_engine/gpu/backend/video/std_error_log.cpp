@@ -58,8 +58,8 @@ bool RedirectStdErrorTo(const std::filesystem::path& folder) {
 
 // The shell's summary of the device creation puts the "logs" folder beside
 // the executable; the device creation's own account names the folder "logs"
-// alone, which is the working folder. The device creation's account holds,
-// as it is the one that specifies this step.
+// alone, which is the working folder. The device creation's own account
+// holds: the folder is "logs" in the working folder.
 void RedirectStdErrorWhenDetached() {
   if (StdErrorAttached()) return;
   if (RedirectStdErrorTo("logs")) PAVIK_LOG_INFO("rhi's error messages go to logs/rhi_stderr.log");
