@@ -258,7 +258,7 @@ TEST_F(RecordFixture, TornLastEntryDoesNotHideLaterAppends) {
   EXPECT_EQ(InstalledKeys().size(), 2u);
 }
 
-TEST_F(RecordFixture, EachKeyIsListedOnce) {
+TEST_F(RecordFixture, EachKeyIsAppendedOnceAndReachesTheFileBeforeItsCommit) {
   Bytes file = Header(4, 192);
   PutEntry(file, Record(1));
   WriteFile(path, file);
@@ -266,12 +266,18 @@ TEST_F(RecordFixture, EachKeyIsListedOnce) {
   list.Load();
   const PipelineKey loaded = InstalledKeys().at(0);
   list.Append(loaded, PipelineKeyHash(loaded), layout);  // read from the file
+  // The first new append commits (no commit yet this run); the next ones
+  // come within the second after it and wait for the next commit.
   list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
   list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
-  list.Commit();
+  list.Append(Key(3), PipelineKeyHash(Key(3)), layout);
   const std::vector<Bytes> records = Records(ReadFile(path));
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], Record(1));
   EXPECT_EQ(records[1], Record(2));
+  EXPECT_EQ(records[2], Record(3));
+  list.Commit();
+  EXPECT_EQ(Records(ReadFile(path)), records);
 }
 
 TEST_F(RecordFixture, MissingOrEmptyFileGetsTheHeaderFirst) {
@@ -287,25 +293,6 @@ TEST_F(RecordFixture, MissingOrEmptyFileGetsTheHeaderFirst) {
     EXPECT_EQ(Bytes(written.begin(), written.begin() + 16), Header(4, 192));
     EXPECT_EQ(Records(written).size(), 1u);
   }
-}
-
-TEST_F(RecordFixture, AppendsReachTheFileBeforeTheirCommit) {
-  Bytes file = Header(4, 192);
-  PutEntry(file, Record(1));
-  WriteFile(path, file);
-  PipelineList list(path);
-  list.Load();
-  // The first append commits (no commit yet this run); the second comes
-  // within the second after it and waits for the next commit.
-  list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
-  list.Append(Key(3), PipelineKeyHash(Key(3)), layout);
-  const std::vector<Bytes> records = Records(ReadFile(path));
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0], Record(1));
-  EXPECT_EQ(records[1], Record(2));
-  EXPECT_EQ(records[2], Record(3));
-  list.Commit();
-  EXPECT_EQ(Records(ReadFile(path)).size(), 3u);
 }
 
 TEST_F(RecordFixture, UnwritableListTurnsAppendingOff) {
