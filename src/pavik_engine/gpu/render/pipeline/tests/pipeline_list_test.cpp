@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,10 @@
 #include "xrt/base/cvar.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/testkit/log_recorder.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 namespace pavik::gpu {
 namespace {
@@ -313,17 +318,28 @@ TEST_F(RecordFixture, UnwritableListTurnsAppendingOff) {
 
 #if defined(__linux__)
 TEST_F(RecordFixture, AnAppendThatCannotBeWrittenTurnsAppendingOff) {
-  // /dev/full opens for appending, and every write to it fails.
+  // Under a file-size limit of 8 bytes (its signal ignored) the header
+  // reaches the file only in part.
   xrt::testkit::LogRecorder log;
-  PipelineList list("/dev/full");
+  PipelineList list(path);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   list.Append(Key(1), PipelineKeyHash(Key(1)), layout);
   list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
   list.Commit();
   size_t warnings = 0;
   for (const xrt::testkit::LogLine& line : log.lines()) {
-    warnings += line.text == "Pipeline list /dev/full cannot be written; pipelines are not built ahead next time";
+    warnings += line.text == "Pipeline list " + path.string() +
+                                 " cannot be written; pipelines are not built ahead next time";
   }
   EXPECT_EQ(warnings, 1u);
+  EXPECT_EQ(std::filesystem::file_size(path), 8u);
 }
 #endif
 
