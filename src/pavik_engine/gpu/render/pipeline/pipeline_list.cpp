@@ -107,8 +107,10 @@ void InstallJobs(std::vector<std::unique_ptr<PrebuildJob>> jobs) {
 std::filesystem::path PipelineListPath() { return ResolveExeRelativePath(pavik_pipeline_list()); }
 
 PipelineList& ProcessPipelineList() {
-  static PipelineList list(PipelineListPath());
-  return list;
+  // Never destroyed: the append handle stays open to the end of the
+  // process, and the render thread may still append while it exits.
+  static PipelineList* list = new PipelineList(PipelineListPath());
+  return *list;
 }
 
 void LoadPipelineList() { ProcessPipelineList().Load(); }
