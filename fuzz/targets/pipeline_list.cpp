@@ -1,8 +1,10 @@
 // The renderer's persistent pipeline list as it is read before the first
-// draw. Promise: a file with a bad header is deleted; a version 3 file is
-// rewritten as a version 4 file of whole entries, each its old record
-// widened by the eight key bytes version 4 added; a version 4 file (and an
-// empty one) is left as it was.
+// draw. Promise: a file with a bad header, or too short for one (the empty
+// file included), is deleted; a version 3 file is rewritten as a version 4
+// file of whole entries, each its old record widened by the eight key bytes
+// version 4 added; a version 4 file is left as it was, and a pipeline
+// appended to it afterwards follows its whole entries (a torn last entry
+// is cut off first) as the last whole entry of the file.
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/temporary_file.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_record.h"
 #include "xrt/base/byte_order.h"
 
 namespace {
@@ -55,14 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;
   static orvane::fuzz::TemporaryFile file("pipeline_list.bin");
   const fs::path path = file.Write(data, size);
-  pavik::gpu::PipelineList(path).Load();
+  pavik::gpu::PipelineList list(path);
+  list.Load();
 
   const Bytes input(data, data + size);
-  FUZZ_CHECK(fs::exists(path) == (size == 0 || !BadHeader(input)));
+  FUZZ_CHECK(fs::exists(path) == !BadHeader(input));
   if (!fs::exists(path)) return 0;
   const Bytes after = ReadFile(path);
-  if (size < kHeaderSize || Le32(data) != kMagic || Le32(data + 4) != 3) {
+  if (Le32(data + 4) != 3) {
     FUZZ_CHECK(after == input);
+    const pavik::gpu::PipelineKey key{};
+    const pavik::gpu::HostVertexLayout layout;
+    list.Append(key, pavik::gpu::PipelineKeyHash(key), layout);
+    std::vector<uint32_t> before_lengths, appended_lengths;
+    EntryLengths(input, &before_lengths);
+    FUZZ_CHECK(EntryLengths(ReadFile(path), &appended_lengths));
+    FUZZ_CHECK(appended_lengths.size() == before_lengths.size() + 1);
+    FUZZ_CHECK(appended_lengths.back() == pavik::gpu::SerializePipelineRecord(key, layout).size());
     return 0;
   }
   FUZZ_CHECK(after.size() >= kHeaderSize && Le32(after.data()) == kMagic && Le32(after.data() + 4) == 4);

@@ -190,8 +190,11 @@ JobAnswer AskJob(const PipelineKey& key, uint64_t hash, const PipelineInputs& in
   if (inputs.layout == nullptr) return JobAnswer::kForGood;
   auto job = std::make_unique<PrebuildJob>();
   const std::vector<uint8_t> record = SerializePipelineRecord(key, *inputs.layout);
-  // A record whose key the current settings would change describes another
-  // pipeline; the key then keeps its generic pipeline.
+  // A record whose key the current settings would change (an A/B variant
+  // key, whose variant flags the record drops) describes another pipeline.
+  // Its job would never be found again under this key, and every finished
+  // job would make another one for it, built over and over: the key keeps
+  // its generic pipeline instead.
   if (!ParsePipelineRecord(record.data(), record.size(), *job) || job->key != key) return JobAnswer::kForGood;
   PrebuildJob* raw = job.get();
   registry.jobs.push_back(std::move(job));

@@ -8,14 +8,18 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_record.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_settings.h"
 #include "src/pavik_engine/gpu/render/shader_library/exe_relative_path.h"
 #include "xrt/base/byte_order.h"
-#include "xrt/base/filesystem.h"
-#include "xrt/base/platform.h"
 
 namespace pavik::gpu {
 
@@ -43,6 +47,29 @@ void PutEntry(std::vector<uint8_t>& out, const uint8_t* record, size_t length) {
   out.insert(out.end(), record, record + length);
 }
 
+std::FILE* OpenAppending(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  return _wfopen(path.c_str(), L"ab");
+#else
+  return std::fopen(path.c_str(), "ab");
+#endif
+}
+
+// Writes the bytes and hands them to the operating system.
+bool WriteFlushed(std::FILE* file, const std::vector<uint8_t>& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+}
+
+// Flushes the file and forces it to the disk.
+void ForceToDisk(std::FILE* file) {
+  std::fflush(file);
+#if defined(_WIN32)
+  _commit(_fileno(file));
+#else
+  fsync(fileno(file));
+#endif
+}
+
 uint64_t MonotonicNs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -56,6 +83,10 @@ void ReportNotWritable(const std::filesystem::path& path) {
 void InstallJobs(std::vector<std::unique_ptr<PrebuildJob>> jobs) {
   PrebuildRegistry& registry = Prebuild();
   std::lock_guard lock(registry.lock);
+  // The earlier list is destroyed, but a job a thread is building stays
+  // alive (the thread still stores its result there), and the hash lists
+  // and queues are emptied, so that nothing is left pointing at a
+  // destroyed job.
   for (std::unique_ptr<PrebuildJob>& old : registry.jobs) {
     if (old->state == kJobBuilding) registry.retired.push_back(std::move(old));
   }
@@ -73,23 +104,13 @@ void InstallJobs(std::vector<std::unique_ptr<PrebuildJob>> jobs) {
 
 }  // namespace
 
-std::filesystem::path PipelineListPath() {
-  const std::filesystem::path folder = xrt::filesystem::GetExecutableFolder().lexically_normal();
-  const std::string value(pavik_pipeline_list());
-  const std::filesystem::path path = ResolveExeRelativePath(value).lexically_normal();
-  const std::filesystem::path inside = path.lexically_relative(folder);
-  if (!inside.empty() && inside != "." && *inside.begin() != "..") return path;
-  // The list is rewritten whole: a setting must not point it at a file
-  // outside the program's folder.
-  const std::filesystem::path fallback = folder / kDefaultPipelineListName;
-  PAVIK_LOG_WARN("pavik_pipeline_list {} is outside the program's folder; the list is kept in {}", value,
-                 fallback.string());
-  return fallback;
-}
+std::filesystem::path PipelineListPath() { return ResolveExeRelativePath(pavik_pipeline_list()); }
 
 PipelineList& ProcessPipelineList() {
-  static PipelineList list(PipelineListPath());
-  return list;
+  // Never destroyed: the append handle stays open to the end of the
+  // process, and the render thread may still append while it exits.
+  static PipelineList* list = new PipelineList(PipelineListPath());
+  return *list;
 }
 
 void LoadPipelineList() { ProcessPipelineList().Load(); }
@@ -110,21 +131,22 @@ void PipelineList::Load() {
     if (!in) return;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  if (bytes.empty()) return;
   const bool headerOk =
       bytes.size() >= kHeaderSize && Le32(bytes.data()) == kMagic && Le32(bytes.data() + 12) == kHeaderSize;
   const uint32_t version = headerOk ? Le32(bytes.data() + 4) : 0;
   const uint32_t keySize = headerOk ? Le32(bytes.data() + 8) : 0;
   if (!headerOk ||
       !((version == kVersion && keySize == kKeySize) || (version == kOldVersion && keySize == kOldKeySize))) {
-    // Not a list this program reads: it is started over.
+    // Too short for a header, or not a list this program reads: it is
+    // started over.
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return;
   }
 
+  // Version 3: the file as version 4, which replaces it.
   std::vector<uint8_t> image;
-  PutHeader(image);
+  if (version == kOldVersion) PutHeader(image);
   std::vector<std::unique_ptr<PrebuildJob>> jobs;
   std::unordered_set<uint64_t> hashes;
   std::vector<uint8_t> converted;
@@ -142,8 +164,8 @@ void PipelineList::Load() {
       converted.insert(converted.end(), record + kOldKeySize, record + length);
       record = converted.data();
       recordLength = converted.size();
+      PutEntry(image, record, recordLength);
     }
-    PutEntry(image, record, recordLength);
     auto job = std::make_unique<PrebuildJob>();
     if (ParsePipelineRecord(record, recordLength, *job) && hashes.insert(job->keyHash).second) {
       jobs.push_back(std::move(job));
@@ -151,39 +173,77 @@ void PipelineList::Load() {
   }
 
   if (version == kOldVersion) {
-    const std::string failure = xrt::platform::WriteFileReplacing(
-        path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    if (failure.empty()) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    out.close();
+    // What a failed rewrite should do is not given; it is not reported as
+    // kept.
+    if (out.good()) {
       PAVIK_LOG_INFO("Pipeline list {}: version 3, {} pipelines kept as version 4 (generic alpha test)", path.string(),
                      jobs.size());
     } else {
-      PAVIK_LOG_WARN("Pipeline list {}: the version 4 rewrite failed ({}); the version 3 file is kept", path.string(),
-                     failure);
+      PAVIK_LOG_WARN("Pipeline list {}: the version 4 rewrite failed", path.string());
     }
+  } else if (at != bytes.size()) {
+    wholeEnd_ = at;
   }
   listed_ = std::move(hashes);
-  image_ = std::move(image);
   if (!jobs.empty()) InstallJobs(std::move(jobs));
+}
+
+bool PipelineList::OpenForAppending() {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path_, error);
+  const bool fresh = error || size == 0;
+  // A torn last entry (a run that ended in the middle of an append) would
+  // take the bytes of the entries appended after it as its own, and the
+  // next run could read none of them: the file is cut back to the end of
+  // its last whole entry before anything is appended.
+  if (!fresh && wholeEnd_ != 0 && size > wholeEnd_) std::filesystem::resize_file(path_, wholeEnd_, error);
+  file_.reset(OpenAppending(path_));
+  if (file_ == nullptr) {
+    appendOff_ = true;
+    ReportNotWritable(path_);
+    return false;
+  }
+  if (fresh) {
+    std::vector<uint8_t> header;
+    PutHeader(header);
+    if (!WriteFlushed(file_.get(), header)) {
+      StopAppending();
+      return false;
+    }
+  }
+  return true;
+}
+
+// An append that did not reach the operating system whole leaves a torn
+// entry, which would hide every later append from the next run: appending
+// stops for this run instead.
+void PipelineList::StopAppending() {
+  appendOff_ = true;
+  file_.reset();
+  uncommitted_ = false;
+  ReportNotWritable(path_);
 }
 
 void PipelineList::Append(const PipelineKey& key, uint64_t keyHash, const HostVertexLayout& layout) {
   if (appendOff_ || !listed_.insert(keyHash).second) return;
-  if (image_.empty()) PutHeader(image_);
+  if (file_ == nullptr && !OpenForAppending()) return;
   const std::vector<uint8_t> record = SerializePipelineRecord(key, layout);
-  PutEntry(image_, record.data(), record.size());
+  std::vector<uint8_t> entry;
+  PutEntry(entry, record.data(), record.size());
+  if (!WriteFlushed(file_.get(), entry)) {
+    StopAppending();
+    return;
+  }
   uncommitted_ = true;
   if (MonotonicNs() - lastCommitNs_ >= kCommitIntervalNs) Commit();
 }
 
 void PipelineList::Commit() {
-  if (appendOff_ || !uncommitted_) return;
-  const std::string failure = xrt::platform::WriteFileReplacing(
-      path_, std::string_view(reinterpret_cast<const char*>(image_.data()), image_.size()));
-  if (!failure.empty()) {
-    appendOff_ = true;
-    std::vector<uint8_t>().swap(image_);
-    ReportNotWritable(path_);
-  }
+  if (file_ == nullptr || !uncommitted_) return;
+  ForceToDisk(file_.get());
   uncommitted_ = false;
   lastCommitNs_ = MonotonicNs();
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The persistent pipeline list ("RNPL", version 4; version 3 is read and
 // rewritten): every pipeline the renderer had to create, so that the next
-// run builds it ahead of use. The file is always written whole, through a
-// temporary file that then replaces it, so a run that ends in the middle of
-// a write leaves the previous list intact.
+// run builds it ahead of use. Each new pipeline is appended to the open file
+// and handed to the operating system at once; a commit forces the appends
+// to the disk.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <unordered_set>
-#include <vector>
 
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_key.h"
 #include "src/pavik_engine/gpu/render/vertex_format/host_vertex_layout.h"
@@ -16,8 +17,7 @@
 namespace pavik::gpu {
 
 // The list file's path: pavik_pipeline_list, relative to the executable's
-// folder unless absolute. A path outside that folder is refused (with a
-// warning) for the default name in it.
+// folder unless absolute.
 std::filesystem::path PipelineListPath();
 
 // One list file and its append state. Load runs before the first draw;
@@ -35,12 +35,22 @@ class PipelineList {
   void CommitIfDue();
 
  private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
+  // Opens the append handle, with the header when the file was missing or
+  // empty; false (appending off, logged) when it cannot be opened.
+  bool OpenForAppending();
+  // A write that did not reach the operating system: no more appends.
+  void StopAppending();
+
   std::filesystem::path path_;
   std::unordered_set<uint64_t> listed_;
-  // The version 4 file as the next commit writes it: the header, the
-  // complete entries read at load (a torn last entry is dropped, so it
-  // cannot hide the entries appended after it) and the appended ones.
-  std::vector<uint8_t> image_;
+  std::unique_ptr<std::FILE, FileCloser> file_;  // none until the first append
+  // The end of the last whole entry when the load found a torn one after
+  // it; 0 when the file ended with a whole entry.
+  uint64_t wholeEnd_ = 0;
   bool appendOff_ = false;
   bool uncommitted_ = false;
   uint64_t lastCommitNs_ = 0;
@@ -57,8 +67,7 @@ void LoadPipelineList();
 // commits when the last commit is at least a second old.
 void AppendPipelineList(const PipelineKey& key, uint64_t keyHash, const HostVertexLayout& layout);
 
-// Render thread: writes the list with the appended pipelines to the disk
-// now (through "<path>.tmp").
+// Render thread: forces the appended pipelines to the disk now.
 void CommitPipelineList();
 // Render thread, at every frame swap: commits when something was appended
 // and the last commit is at least a second old.

@@ -24,14 +24,15 @@ void LowerCurrentThreadPriority() {
 #endif
 }
 
-std::shared_ptr<rhi::RenderShader> CachedShader(PrebuildRegistry& registry, const ShaderCacheEntry* entry) {
-  const auto it = registry.shaders.find(entry);
-  return it != registry.shaders.end() ? it->second : nullptr;
-}
-
-std::shared_ptr<rhi::RenderShader> CreateShader(const ShaderCacheEntry* entry) {
-  HookRendererLink* link = ActiveHookRendererLink();
-  return link != nullptr ? link->CreateGuestShader(*entry) : nullptr;
+// The pre-build's host shader object of a library entry, made on first use;
+// lock held.
+std::shared_ptr<rhi::RenderShader> PrebuildShader(PrebuildRegistry& registry, const ShaderCacheEntry* entry) {
+  std::shared_ptr<rhi::RenderShader>& shader = registry.shaders[entry];
+  if (shader == nullptr) {
+    HookRendererLink* link = ActiveHookRendererLink();
+    shader = link != nullptr ? link->CreateGuestShader(*entry) : nullptr;
+  }
+  return shader;
 }
 
 void PrebuildThread() {
@@ -51,19 +52,12 @@ void PrebuildThread() {
     if (job->state != kJobQueued) continue;
     job->state = kJobBuilding;
     ++registry.busy;
-    const ShaderCacheEntry* vertexEntry = job->key.vertexShader;
     const ShaderCacheEntry* pixelEntry = job->key.pixelShader;
-    std::shared_ptr<rhi::RenderShader> vertex = CachedShader(registry, vertexEntry);
-    std::shared_ptr<rhi::RenderShader> pixel = pixelEntry != nullptr ? CachedShader(registry, pixelEntry) : nullptr;
+    const std::shared_ptr<rhi::RenderShader> vertex = PrebuildShader(registry, job->key.vertexShader);
+    const std::shared_ptr<rhi::RenderShader> pixel =
+        pixelEntry != nullptr ? PrebuildShader(registry, pixelEntry) : nullptr;
     lock.unlock();
 
-    // Host shaders are made without the pre-build lock: the render thread
-    // takes that lock with the device lock held, and shader creation may
-    // wait for what the render thread holds.
-    const bool newVertex = vertex == nullptr;
-    const bool newPixel = pixelEntry != nullptr && pixel == nullptr;
-    if (newVertex) vertex = CreateShader(vertexEntry);
-    if (newPixel) pixel = CreateShader(pixelEntry);
     std::unique_ptr<rhi::RenderPipeline> pipeline;
     if (vertex != nullptr && (pixel != nullptr || pixelEntry == nullptr)) {
       const PipelineInputs inputs{vertex.get(), pixel.get(), &job->layout};
@@ -71,8 +65,6 @@ void PrebuildThread() {
     }
 
     lock.lock();
-    if (newVertex && vertex != nullptr) registry.shaders.emplace(vertexEntry, vertex);
-    if (newPixel && pixel != nullptr) registry.shaders.emplace(pixelEntry, pixel);
     job->result = std::move(pipeline);
     job->state = kJobDone;
     SpecializationGenerationCounter().fetch_add(1, std::memory_order_acq_rel);

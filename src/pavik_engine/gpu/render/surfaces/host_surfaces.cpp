@@ -48,6 +48,14 @@ uint32_t LoadBig(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+SurfaceInfo LoadSurfaceInfo(const uint8_t* words) {
+  return {LoadBig(words), LoadBig(words + 4), LoadBig(words + 12), LoadBig(words + 16)};
+}
+
+rhi::RenderFormat SurfaceHostFormat(const SurfaceInfo& info) {
+  return IsDepthSurfaceFormat(info.formatWord) ? DepthFormatFor(info.formatWord) : SurfaceColorFormat(info);
+}
+
 uint32_t SamplesOf(uint32_t infoWord) {
   switch ((infoWord >> 16) & 3) {
     case 1: return 2;
@@ -103,11 +111,11 @@ uint32_t Surface::ScaledHeight() const { return ScaleGuestSize(height, scaleInde
 
 bool IsDepthSurfaceFormat(uint32_t formatWord) { return ((formatWord >> 1) & 31) == 11; }
 
-uint64_t SurfaceKey(uint32_t infoWord, uint32_t edramWord, uint32_t formatWord, uint32_t scaleIndex) {
-  const bool depth = IsDepthSurfaceFormat(formatWord);
-  const rhi::RenderFormat format = depth ? DepthFormatFor(formatWord) : SurfaceColorFormat(edramWord);
-  return uint64_t(edramWord & 0xFFF) | uint64_t(infoWord & 0x3FFF) << 12 | uint64_t((infoWord >> 16) & 3) << 26 |
-         uint64_t(depth) << 28 | uint64_t(scaleIndex & 7) << 29 | uint64_t(format) << 32;
+uint64_t SurfaceKey(const SurfaceInfo& info, uint32_t scaleIndex) {
+  const bool depth = IsDepthSurfaceFormat(info.formatWord);
+  return uint64_t(info.colorInfoWord & 0xFFF) | uint64_t(info.infoWord & 0x3FFF) << 12 |
+         uint64_t((info.infoWord >> 16) & 3) << 26 | uint64_t(depth) << 28 | uint64_t(scaleIndex & 7) << 29 |
+         uint64_t(SurfaceHostFormat(info)) << 32;
 }
 
 uint64_t NextSurfaceSerial() { return ++g_serial; }
@@ -138,9 +146,10 @@ Surface* GetHostSurface(uint32_t address) {
 }
 
 Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
-  const uint32_t info = LoadBig(words), edram = LoadBig(words + 4), size = LoadBig(words + 12),
-                 format = LoadBig(words + 16);
-  const uint64_t key = SurfaceKey(info, edram, format, LatchedResolutionIndex());
+  const SurfaceInfo record = LoadSurfaceInfo(words);
+  const uint32_t info = record.infoWord, size = record.sizeWord, format = record.formatWord;
+  const uint32_t scaleIndex = SurfaceFormatIdentity(record, LatchedResolutionIndex());
+  const uint64_t key = SurfaceKey(record, scaleIndex);
   SurfaceTables& tables = Tables();
   if (auto it = tables.keyOfAddress.find(address); it == tables.keyOfAddress.end()) {
     tables.keyOfAddress.emplace(address, key);
@@ -162,7 +171,7 @@ Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
     slot->sizeWord = size;
     slot->infoWord = info;
     slot->formatWord = format;
-    if (slot->width >= width && slot->height >= height && slot->scaleIndex == LatchedResolutionIndex()) {
+    if (slot->width >= width && slot->height >= height && slot->scaleIndex == scaleIndex) {
       return slot.get();
     }
     slot->ReleaseImage();
@@ -178,10 +187,10 @@ Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
   s.formatWord = format;
   s.width = width;
   s.height = height;
-  s.scaleIndex = LatchedResolutionIndex();
+  s.scaleIndex = scaleIndex;
   s.isDepth = IsDepthSurfaceFormat(format);
   s.samples = SamplesOf(info);
-  s.format = s.isDepth ? DepthFormatFor(format) : SurfaceColorFormat(edram);
+  s.format = SurfaceHostFormat(record);
   s.targetState0 = s.targetState1 = -1;
   rhi::RenderTextureDesc desc;
   desc.dimension = rhi::RenderTextureDimension::TEXTURE_2D;

@@ -77,9 +77,8 @@ struct DepthImage {
   void ReleaseResources();
 };
 
-// The surface key of the four guest surface words (host order) at the
-// latched scale.
-uint64_t SurfaceKey(uint32_t infoWord, uint32_t edramWord, uint32_t formatWord, uint32_t scaleIndex);
+// The surface key of a guest surface's words at a scale index.
+uint64_t SurfaceKey(const SurfaceInfo& info, uint32_t scaleIndex);
 bool IsDepthSurfaceFormat(uint32_t formatWord);
 
 // The host surface of the guest surface object at `address` (0 gives null).

@@ -17,9 +17,17 @@ rhi::RenderFormat HostColorFormat(uint32_t colorFormat) {
   }
 }
 
-rhi::RenderFormat SurfaceColorFormat(uint32_t colorInfoWord) { return HostColorFormat((colorInfoWord >> 16) & 15); }
+rhi::RenderFormat SurfaceColorFormat(const SurfaceInfo& info) { return HostColorFormat((info.colorInfoWord >> 16) & 15); }
 
-rhi::RenderFormat DepthFormatFor(uint32_t) { return rhi::RenderFormat::D32_FLOAT_S8_UINT; }
+// Where the surface code would take the fallback format instead of the one
+// the depth format word names is not said; Direct3D 12 and Vulkan have no
+// other format for the guest's depth formats, so every depth surface gets
+// the fallback.
+rhi::RenderFormat DepthFormatFor(uint32_t) { return SurfaceFormatFallback(); }
+
+rhi::RenderFormat SurfaceFormatFallback() { return rhi::RenderFormat::D32_FLOAT_S8_UINT; }
+
+uint32_t SurfaceFormatIdentity(const SurfaceInfo&, uint32_t value) { return value; }
 
 uint32_t NativeWidth() { return kBaseFrameWidth; }
 

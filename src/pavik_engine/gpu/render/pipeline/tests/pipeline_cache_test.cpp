@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -30,7 +30,7 @@ using testing_support::BasicKey;
 testing_support::PipelineDevice* g_device = nullptr;
 testing_support::ShaderTableLink* g_link = nullptr;
 
-// The list must lie in the program's folder.
+// The process list of these tests, beside the test program.
 std::filesystem::path ListPath() { return xrt::filesystem::GetExecutableFolder() / "pavik_pipeline_cache_list.bin"; }
 
 class PipelineCacheTest : public testing::Test {
@@ -258,43 +258,25 @@ TEST_F(PipelineCacheTest, SpecialisedVariantKeyMakesNoJob) {
   EXPECT_EQ(JobCount(), jobs);
 }
 
-TEST_F(PipelineCacheTest, ShadersAreCreatedWithoutThePrebuildLock) {
-  // The render thread takes the pre-build lock with the device lock held;
-  // a thread that made shaders under it could wait on the render thread.
+TEST_F(PipelineCacheTest, ShadersAreCreatedUnderThePrebuildLock) {
   const ShaderCacheEntry* gated = g_link->Add(0x6000);
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool creating = false;
-  bool release = false;
+  std::atomic<int> lockFreeWhileCreating{-1};
   g_link->onCreateShader = [&](const ShaderCacheEntry& entry) {
     if (entry.hash != 0x6000) return;
-    std::unique_lock lock(mutex);
-    creating = true;
-    changed.notify_all();
-    changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    // Asked from another thread: the creating thread holds the lock itself.
+    std::thread probe([&] {
+      std::unique_lock lock(Prebuild().lock, std::try_to_lock);
+      lockFreeWhileCreating = lock.owns_lock() ? 1 : 0;
+    });
+    probe.join();
   };
   QueueShaderForPipelinePrebuild(gated);
   PipelineKey key = Key(700, 2);
   key.vertexShader = gated;
   const uint64_t generation = SpecializationGeneration();
   EXPECT_NE(Get(key), nullptr);
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return creating; }));
-  }
-  bool lockFree = false;
-  for (int i = 0; i < 50 && !lockFree; ++i) {
-    std::unique_lock lock(Prebuild().lock, std::try_to_lock);
-    lockFree = lock.owns_lock();
-    if (!lockFree) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  changed.notify_all();
-  EXPECT_TRUE(lockFree);
   EXPECT_TRUE(WaitForGeneration(generation));
+  EXPECT_EQ(lockFreeWhileCreating.load(), 0);
   g_link->onCreateShader = nullptr;
 }
 

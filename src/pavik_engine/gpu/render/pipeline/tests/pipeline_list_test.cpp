@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,10 @@
 #include "xrt/base/cvar.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/testkit/log_recorder.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 namespace pavik::gpu {
 namespace {
@@ -207,17 +212,30 @@ TEST_F(RecordFixture, VersionThreeIsRewrittenAsVersionFour) {
 }
 
 TEST_F(RecordFixture, BadHeadersAreDeletedWithoutAMessage) {
-  const Bytes headers[] = {Header(4, 184), Header(3, 192), Header(5, 192), Bytes{'R', 'N', 'P', 'L', 4, 0}};
-  for (const Bytes& header : headers) {
-    Bytes file = header;
-    PutEntry(file, Record(1));
+  const Bytes shortHeader = {'R', 'N', 'P', 'L', 4, 0, 0, 0, 192, 0, 0, 0, 16, 0, 0};
+  struct Case {
+    const char* what;
+    Bytes header;
+    bool entry;
+  };
+  const Case cases[] = {
+      {"version 4 with 184-byte keys", Header(4, 184), true},
+      {"version 3 with 192-byte keys", Header(3, 192), true},
+      {"version 5", Header(5, 192), true},
+      {"header cut short", {'R', 'N', 'P', 'L', 4, 0}, true},
+      {"15 bytes", shortHeader, false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    Bytes file = c.header;
+    if (c.entry) PutEntry(file, Record(1));
     WriteFile(path, file);
     xrt::testkit::LogRecorder log;
     PipelineList list(path);
     list.Load();
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".bad"));
-    EXPECT_FALSE(log.Contains("Pipeline list"));
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".bad")) << c.what;
+    EXPECT_FALSE(log.Contains("Pipeline list")) << c.what;
   }
 }
 
@@ -245,7 +263,7 @@ TEST_F(RecordFixture, TornLastEntryDoesNotHideLaterAppends) {
   EXPECT_EQ(InstalledKeys().size(), 2u);
 }
 
-TEST_F(RecordFixture, EachKeyIsListedOnce) {
+TEST_F(RecordFixture, EachKeyIsAppendedOnceAndReachesTheFileBeforeItsCommit) {
   Bytes file = Header(4, 192);
   PutEntry(file, Record(1));
   WriteFile(path, file);
@@ -253,20 +271,26 @@ TEST_F(RecordFixture, EachKeyIsListedOnce) {
   list.Load();
   const PipelineKey loaded = InstalledKeys().at(0);
   list.Append(loaded, PipelineKeyHash(loaded), layout);  // read from the file
+  // The first new append commits (no commit yet this run); the next ones
+  // come within the second after it and wait for the next commit.
   list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
   list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
-  list.Commit();
+  list.Append(Key(3), PipelineKeyHash(Key(3)), layout);
   const std::vector<Bytes> records = Records(ReadFile(path));
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], Record(1));
   EXPECT_EQ(records[1], Record(2));
+  EXPECT_EQ(records[2], Record(3));
+  list.Commit();
+  EXPECT_EQ(Records(ReadFile(path)), records);
 }
 
 TEST_F(RecordFixture, MissingOrEmptyFileGetsTheHeaderFirst) {
   for (const bool empty : {false, true}) {
     std::filesystem::remove(path);
-    if (empty) WriteFile(path, {});
     PipelineList list(path);
     list.Load();
+    if (empty) WriteFile(path, {});  // made after the load, which deletes an empty list
     list.Append(Key(5), PipelineKeyHash(Key(5)), layout);
     list.Commit();
     const Bytes written = ReadFile(path);
@@ -292,23 +316,47 @@ TEST_F(RecordFixture, UnwritableListTurnsAppendingOff) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+#if defined(__linux__)
+TEST_F(RecordFixture, AnAppendThatCannotBeWrittenTurnsAppendingOff) {
+  // Under a file-size limit of 8 bytes (its signal ignored) the header
+  // reaches the file only in part.
+  xrt::testkit::LogRecorder log;
+  PipelineList list(path);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  list.Append(Key(1), PipelineKeyHash(Key(1)), layout);
+  list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+  list.Commit();
+  size_t warnings = 0;
+  for (const xrt::testkit::LogLine& line : log.lines()) {
+    warnings += line.text == "Pipeline list " + path.string() +
+                                 " cannot be written; pipelines are not built ahead next time";
+  }
+  EXPECT_EQ(warnings, 1u);
+  EXPECT_EQ(std::filesystem::file_size(path), 8u);
+}
+#endif
+
 TEST(PipelineSettings, ListPathAndVariantLogSwitch) {
   const std::string saved = pavik_pipeline_list();
-  const std::filesystem::path folder = xrt::filesystem::GetExecutableFolder().lexically_normal();
+  const std::filesystem::path folder = xrt::filesystem::GetExecutableFolder();
+  const std::filesystem::path elsewhere = std::filesystem::temp_directory_path() / "elsewhere.bin";
   struct PathCase {
     std::string value;
     std::filesystem::path expected;
   };
-  const std::filesystem::path fallback = folder / "pipeline_list.bin";
   for (const PathCase& c : std::vector<PathCase>{
            {(folder / "lists" / "absolute.bin").string(), folder / "lists" / "absolute.bin"},
            {"lists/pipelines.bin", folder / "lists" / "pipelines.bin"},
-           {"lists/../pipelines.bin", folder / "pipelines.bin"},
-           // Places outside the program's folder are refused.
-           {(std::filesystem::temp_directory_path() / "elsewhere.bin").string(), fallback},
-           {"../elsewhere.bin", fallback},
-           {"lists/../../elsewhere.bin", fallback},
-           {".", fallback},
+           // Places outside the program's folder are used as they are.
+           {elsewhere.string(), elsewhere},
+           {"../elsewhere.bin", folder / ".." / "elsewhere.bin"},
        }) {
     xrt::cvar::SetFlagByName("pavik_pipeline_list", c.value);
     EXPECT_EQ(PipelineListPath(), c.expected) << c.value;

@@ -26,11 +26,17 @@ TEST(FormatHelpersTest, ColourTargetFormatsMapToHostFormats) {
   for (const auto& c : cases) EXPECT_EQ(HostColorFormat(c.guest), c.host) << c.guest;
 }
 
-TEST(FormatHelpersTest, SurfaceFormatsComeFromTheInfoWordsFormatField) {
-  EXPECT_EQ(SurfaceColorFormat(14u << 16 | 0x123), RenderFormat::R32_FLOAT);
-  EXPECT_EQ(SurfaceColorFormat(0xFFF0FFFFu), RenderFormat::R8G8B8A8_UNORM) << "only bits 16-19 count";
+TEST(FormatHelpersTest, SurfaceFormatsComeFromTheColourInfoWordsFormatField) {
+  // The other words carry another format in bits 16-19: only the colour
+  // information word's counts.
+  const SurfaceInfo r32{15u << 16, 14u << 16 | 0x123, 15u << 16, 15u << 16};
+  EXPECT_EQ(SurfaceColorFormat(r32), RenderFormat::R32_FLOAT);
+  const SurfaceInfo highBits{0, 0xFFF0FFFFu, 0, 0};
+  EXPECT_EQ(SurfaceColorFormat(highBits), RenderFormat::R8G8B8A8_UNORM) << "only bits 16-19 count";
   EXPECT_EQ(DepthFormatFor(22), RenderFormat::D32_FLOAT_S8_UINT);
   EXPECT_EQ(DepthFormatFor(23), RenderFormat::D32_FLOAT_S8_UINT);
+  EXPECT_EQ(uint32_t(SurfaceFormatFallback()), 33u);
+  for (const uint32_t value : {0u, 3u, 7u}) EXPECT_EQ(SurfaceFormatIdentity(r32, value), value);
   EXPECT_EQ(NativeWidth(), 1280u);
 }
 
