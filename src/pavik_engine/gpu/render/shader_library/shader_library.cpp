@@ -87,7 +87,9 @@ bool ShaderLibrary::BuiltInSpirv(const ShaderCacheEntry& entry, std::vector<uint
   if (entry.spirvSize == 0) return false;
   const uint8_t* blob = SpirvBlob();
   if (blob == nullptr) return false;
-  // A row pointing outside the blob counts as undecodable.
+  // A row pointing outside the blob counts as undecodable, and so does a
+  // decoded size that is not whole words: the module is decoded into words,
+  // and a ragged size would run past them.
   const bool inside = uint64_t{entry.spirvOffset} + entry.spirvSize <= spirvCache_.bytes.size();
   if (inside) {
     const std::span<const uint8_t> encoded(blob + entry.spirvOffset, entry.spirvSize);
@@ -140,6 +142,8 @@ std::unique_ptr<rhi::RenderShader> ShaderLibrary::CreateGuestShader(rhi::RenderD
   const uint8_t* dxil = Decompress(dxilCache_, table_.dxil.data, table_.dxil.compressedSize,
                                    table_.dxil.decompressedSize, "DXIL");
   if (dxil == nullptr) return nullptr;
+  // A row whose DXIL would lie past the end of the blob gives no shader,
+  // like a row without DXIL, instead of reading beyond the blob.
   if (entry.dxilSize == 0 || uint64_t{entry.dxilOffset} + entry.dxilSize > dxilCache_.bytes.size()) return nullptr;
   return device->createShader(dxil + entry.dxilOffset, entry.dxilSize, "main", rhi::RenderShaderFormat::DXIL);
 }
