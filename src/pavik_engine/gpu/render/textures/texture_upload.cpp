@@ -29,6 +29,8 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment
 bool UploadTexture(TextureRecord& t, const FetchConstant& fetch, bool deferred) {
   Video& video = Video::Get();
   rhi::RenderCommandList* list = video.CurrentCommandList();
+  // Without an open command list or a texture there is nothing to record
+  // the copy into: the upload fails instead of recording through nothing.
   if (list == nullptr || t.texture == nullptr) return false;
   const BlockSize guestBlock = GetGuestFormatBlockSize(FetchFormat(fetch));
   static const uint32_t profileLabel = gpu_profile::InternString("texture uploads");
