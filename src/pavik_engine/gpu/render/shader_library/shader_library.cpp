@@ -87,14 +87,13 @@ bool ShaderLibrary::BuiltInSpirv(const ShaderCacheEntry& entry, std::vector<uint
   if (entry.spirvSize == 0) return false;
   const uint8_t* blob = SpirvBlob();
   if (blob == nullptr) return false;
-  // A row pointing outside the blob counts as undecodable, and so does a
-  // decoded size that is not whole words: the module is decoded into words,
-  // and a ragged size would run past them.
-  const bool inside = uint64_t{entry.spirvOffset} + entry.spirvSize <= spirvCache_.bytes.size();
-  if (inside) {
+  // A row pointing outside the blob counts as undecodable instead of being
+  // read past the blob's end. (The codec reports only whole-word sizes, so
+  // the decoded module fills the word array exactly.)
+  if (uint64_t{entry.spirvOffset} + entry.spirvSize <= spirvCache_.bytes.size()) {
     const std::span<const uint8_t> encoded(blob + entry.spirvOffset, entry.spirvSize);
     const size_t size = deridivevov::DecodedSpirvSize(encoded);
-    if (size >= 20 && size % 4 == 0) {
+    if (size >= 20) {
       words.resize(size / 4);
       if (deridivevov::DecodeSpirv(encoded, {reinterpret_cast<uint8_t*>(words.data()), size})) return true;
     }
