@@ -222,9 +222,13 @@ void PrepareDepthWords(TextureRecord& destination) {
 }
 
 void CopyDepthWords(TextureRecord& n, TextureRecord& r) {
-  if (n.depthWordsSource == r.resolveCount || r.depthWords == nullptr || n.texture == nullptr) return;
+  if (n.depthWordsSource == r.resolveCount) return;
+  // A sampling record whose texture could not be made has nothing to copy
+  // into, and a bind without an open command list nothing to record the
+  // copy on: the copy is left for a later bind (the source count stays
+  // behind) instead of being recorded through nothing.
   rhi::RenderCommandList* list = Video::Get().CurrentCommandList();
-  if (list == nullptr) return;
+  if (n.texture == nullptr || list == nullptr) return;
   NoteTextureChange();
   TextureRecord& w = *r.depthWords;
   Transition(w.texture.get(), w.layout, rhi::RenderTextureLayout::COPY_SOURCE, rhi::RenderBarrierStage::COPY);

@@ -200,6 +200,21 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
             "[pavik] depth resolve words: 0 binds through the resolve's own texture (drune_gpu_depth_words_view), 2 "
             "with the copy (made only when resolved since); 2 binds of a depth resolve's float target; 0 colour "
             "resolves drawn");
+
+  // A bind without an open command list copies nothing; the next bind with
+  // one makes the copy.
+  const uint32_t listless = TextureObject(shape);
+  video().EndFrameLocked(nullptr, nullptr);
+  video().RetireAllFramesLocked();
+  ASSERT_EQ(video().CurrentCommandList(), nullptr);
+  BindTextureLocked(listless, MakeFetch(shape), &note);
+  ASSERT_NE(note.record, nullptr);
+  EXPECT_FALSE(note.record->uploaded);
+  EXPECT_EQ(note.record->depthWordsSource, 0u);
+  ASSERT_TRUE(video().EnsureCommandListLocked());
+  BindTextureLocked(listless, MakeFetch(shape), &note);
+  EXPECT_TRUE(note.record->uploaded);
+  EXPECT_EQ(note.record->depthWordsSource, 1u);
   SubmitAndWait();
 }
 
