@@ -219,7 +219,10 @@ Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
 }
 
 // A depth surface with linked textures would have the draw path refresh
-// those links first; no texture is ever linked (linkedTextures), so there is
+// those links first. The renderer keeps the fields of texture-surface links
+// (linkedTextures, linkFlag, a texture's linkedSurface) and dissolves a link
+// when a texture is released, but defines no step that makes a link, nor
+// what a refresh would update: no texture is ever linked, so there is
 // nothing to refresh.
 void Surface::ReleaseImage() {
   Video& video = Video::Get();
