@@ -113,6 +113,11 @@ bool isBlockCompressed(RenderFormat format) {
 
 namespace pavik::gpu {
 
+// The typeless members of BC5, BC6H and BC7 count 16 bytes per 4x4 block,
+// like the rest of their families. One reading of the renderer's own table
+// gives them 1; but these sizes make the row pitch of a copy footprint and
+// the element count of a typed buffer view, and 1 would copy a sixteenth of
+// each block row, so the block size holds.
 uint32_t FormatTexelBytes(rhi::RenderFormat format) {
   const uint32_t index = uint32_t(format);
   return index < rhi::kFormatCount ? rhi::kFormats[index].elementBytes : 1;

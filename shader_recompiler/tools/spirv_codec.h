@@ -4,6 +4,13 @@
 // opcode, its word count and its operands, each at least one byte and at most
 // five. Decoding gives back the encoded module word for word; the encoder can
 // leave out the instructions that only carry debug information.
+//
+// The codec stands in for the smol-v library, which this build does not
+// have, with the same three uses: the batch driver encodes each shader with
+// the strip-debug flag (1), and the renderer and the package writer ask a
+// stream for its decoded size and then decode it, with no flags. The byte
+// format is this codec's own, so data encoded by smol-v does not decode here
+// (its size query gives 0).
 
 #include <cstddef>
 #include <cstdint>

@@ -99,6 +99,10 @@ TEST(SpirvCodecTest, RefusesDamagedData) {
   std::vector<uint8_t> too_small(SampleModule().size() - 4);
   EXPECT_FALSE(DecodeSpirv(good, too_small));
   EXPECT_EQ(DecodedSpirvSize(std::vector<uint8_t>{'O', 'S', 'P'}), 0u);
+  // A size that is not whole words is no size: a decoder fills 32-bit words.
+  std::vector<uint8_t> ragged_size = good;
+  ragged_size[4] += 2;
+  EXPECT_EQ(DecodedSpirvSize(ragged_size), 0u);
 }
 
 }  // namespace

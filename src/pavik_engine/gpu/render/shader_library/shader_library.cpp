@@ -87,12 +87,13 @@ bool ShaderLibrary::BuiltInSpirv(const ShaderCacheEntry& entry, std::vector<uint
   if (entry.spirvSize == 0) return false;
   const uint8_t* blob = SpirvBlob();
   if (blob == nullptr) return false;
-  // A row pointing outside the blob counts as undecodable.
-  const bool inside = uint64_t{entry.spirvOffset} + entry.spirvSize <= spirvCache_.bytes.size();
-  if (inside) {
+  // A row pointing outside the blob counts as undecodable instead of being
+  // read past the blob's end. (The codec reports only whole-word sizes, so
+  // the decoded module fills the word array exactly.)
+  if (uint64_t{entry.spirvOffset} + entry.spirvSize <= spirvCache_.bytes.size()) {
     const std::span<const uint8_t> encoded(blob + entry.spirvOffset, entry.spirvSize);
     const size_t size = deridivevov::DecodedSpirvSize(encoded);
-    if (size >= 20 && size % 4 == 0) {
+    if (size >= 20) {
       words.resize(size / 4);
       if (deridivevov::DecodeSpirv(encoded, {reinterpret_cast<uint8_t*>(words.data()), size})) return true;
     }
@@ -140,6 +141,8 @@ std::unique_ptr<rhi::RenderShader> ShaderLibrary::CreateGuestShader(rhi::RenderD
   const uint8_t* dxil = Decompress(dxilCache_, table_.dxil.data, table_.dxil.compressedSize,
                                    table_.dxil.decompressedSize, "DXIL");
   if (dxil == nullptr) return nullptr;
+  // A row whose DXIL would lie past the end of the blob gives no shader,
+  // like a row without DXIL, instead of reading beyond the blob.
   if (entry.dxilSize == 0 || uint64_t{entry.dxilOffset} + entry.dxilSize > dxilCache_.bytes.size()) return nullptr;
   return device->createShader(dxil + entry.dxilOffset, entry.dxilSize, "main", rhi::RenderShaderFormat::DXIL);
 }

@@ -228,7 +228,10 @@ Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
 }
 
 // A depth surface with linked textures would have the draw path refresh
-// those links first; no texture is ever linked (linkedTextures), so there is
+// those links first. The renderer keeps the fields of texture-surface links
+// (linkedTextures, linkFlag, a texture's linkedSurface) and dissolves a link
+// when a texture is released, but defines no step that makes a link, nor
+// what a refresh would update: no texture is ever linked, so there is
 // nothing to refresh.
 void Surface::ReleaseImage() {
   Video& video = Video::Get();
@@ -291,6 +294,11 @@ int32_t SurfaceTextureSlot(Surface* surface) {
   return CachedViewSlot(surface->texture.get(), surface->format, surface->sampleView, surface->sampleSlot);
 }
 
+// The depth-read view is made in render format 75. The renderer's own list
+// of formats names 75 a 24-bit depth in a 32-bit word; the render
+// interface's format table, which owns the enumeration, makes 75 its
+// S8_UINT, and that is the view the back end creates. The value is the same
+// in both readings, so the interface's meaning of it holds.
 int32_t SurfaceDepthViewSlot(Surface* surface) {
   if (surface == nullptr || Video::Get().backend == Backend::D3D12) return kNoSlot;
   const uint32_t format = uint32_t(surface->format);

@@ -9,6 +9,10 @@
 
 namespace pavik::gpu {
 
+// The five heights are the values offered, but the setting takes any text
+// unchanged and the latch reads every other text as 720p ("4k", "900p"), so
+// it registers no list of allowed values, which the registry would enforce
+// by refusing the other texts.
 XRT_DEFINE_SETTING(std::string, pavik_resolution, "720p", "Cogwork/Graphics",
                    "Internal render resolution, by its height: 480p, 720p (the game's own), 1080p, 1440p or 4K (2160 "
                    "lines). Applies from the next frame.")

@@ -168,6 +168,56 @@ TEST_F(ShaderLibraryDeviceTest, OversizedPackageEntryIsDamagedWithoutAllocatingI
   EXPECT_EQ(CountLines(log, "could not be decompressed"), 1u);
 }
 
+// A row whose code would lie past the end of its decompressed blob gives no
+// shader instead of being read beyond the blob.
+TEST_F(ShaderLibraryDeviceTest, ABuiltInRowReachingPastItsBlobIsUndecodable) {
+  xrt::testkit::LogRecorder log;
+  const BuiltInTable table({{0x42, SpirvModule(4)}});
+  ShaderLibrary library(table.table(), true);
+  const ShaderCacheEntry& intact = table.row(0);
+  std::vector<uint32_t> words;
+  ASSERT_TRUE(library.BuiltInSpirv(intact, words));
+  const struct {
+    uint32_t offset, size;
+  } cases[] = {{1, intact.spirvSize}, {intact.spirvSize, intact.spirvSize}, {0, intact.spirvSize + 1}};
+  for (const auto& c : cases) {
+    ShaderCacheEntry row = intact;
+    row.spirvOffset = c.offset;
+    row.spirvSize = c.size;
+    EXPECT_FALSE(library.BuiltInSpirv(row, words)) << c.offset << "+" << c.size;
+    EXPECT_TRUE(words.empty());
+  }
+  EXPECT_EQ(CountLines(log, "SPIR-V decode failed for shader 0000000000000042"), 3u);
+}
+
+TEST(ShaderLibraryD3D12Test, ADxilRowReachingPastItsBlobGivesNoShaderWithoutAMessage) {
+  xrt::testkit::LogRecorder log;
+  const std::vector<uint8_t> dxil = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<uint8_t> frame = deridivevov::CompressFrame(dxil).value();
+  // Rows 1 to 3: the whole blob, one running past its end, one starting at it.
+  const uint32_t rowCode[3][2] = {{0, 8}, {4, 8}, {8, 1}};
+  ShaderCacheEntry rows[3] = {};
+  for (uint32_t i = 0; i < 3; ++i) {
+    rows[i].hash = i + 1;
+    rows[i].dxilOffset = rowCode[i][0];
+    rows[i].dxilSize = rowCode[i][1];
+  }
+  ShaderTable table;
+  table.entries = rows;
+  table.count = 3;
+  table.layout = kShaderCacheLayout;
+  table.dxil = {frame.data(), frame.size(), dxil.size()};
+  FakeRenderDevice device;
+  ShaderLibrary library(table, false);
+  std::unique_ptr<rhi::RenderShader> shader = library.CreateGuestShader(&device, rows[0]);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(static_cast<const FakeShader&>(*shader).format, rhi::RenderShaderFormat::DXIL);
+  EXPECT_EQ(static_cast<const FakeShader&>(*shader).bytes, dxil);
+  EXPECT_EQ(library.CreateGuestShader(&device, rows[1]), nullptr);
+  EXPECT_EQ(library.CreateGuestShader(&device, rows[2]), nullptr);
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(ShaderLibraryD3D12Test, WithoutDxilEveryShaderIsNullWithoutAMessage) {
   xrt::testkit::LogRecorder log;
   FakeRenderDevice device;

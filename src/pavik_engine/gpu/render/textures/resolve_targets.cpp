@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "src/pavik_engine/gpu/backend/backend/device_diagnostics.h"
+#include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
 #include "src/pavik_engine/gpu/backend/video/fixed_shader_push.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
@@ -188,7 +189,14 @@ TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, c
     w->texture = CreateTarget(w->hostWidth, w->hostHeight, w->hostFormat);
     if (w->texture == nullptr) return nullptr;
     w->texture->setName("pavik depth resolve words");
-    // The depth resolve draws the float depth and the words in one pass.
+    // One reading gives this framebuffer the words texture as its only
+    // colour target; the depth resolve pass, though, draws with a pipeline
+    // of two colour targets, the 32-bit float depth first and the 8:8:8:8
+    // words second, and fills both the destination and its words. Over the
+    // words alone that pipeline's first target would meet a texture of
+    // another format and the float destination, which ordinary fetches of
+    // this memory sample, would never receive the resolved depth. So the
+    // framebuffer is made over the two, the float target first.
     r->depthWordsFramebuffer = FramebufferOver(r->texture.get(), w->texture.get());
     if (r->depthWordsFramebuffer == nullptr) {
       Video::Get().ReleaseTextureAfterFrame(w->texture);
@@ -214,9 +222,13 @@ void PrepareDepthWords(TextureRecord& destination) {
 }
 
 void CopyDepthWords(TextureRecord& n, TextureRecord& r) {
-  if (n.depthWordsSource == r.resolveCount || r.depthWords == nullptr || n.texture == nullptr) return;
+  if (n.depthWordsSource == r.resolveCount) return;
+  // A sampling record whose texture could not be made has nothing to copy
+  // into, and a bind without an open command list nothing to record the
+  // copy on: the copy is left for a later bind (the source count stays
+  // behind) instead of being recorded through nothing.
   rhi::RenderCommandList* list = Video::Get().CurrentCommandList();
-  if (list == nullptr) return;
+  if (n.texture == nullptr || list == nullptr) return;
   NoteTextureChange();
   TextureRecord& w = *r.depthWords;
   Transition(w.texture.get(), w.layout, rhi::RenderTextureLayout::COPY_SOURCE, rhi::RenderBarrierStage::COPY);
@@ -268,6 +280,8 @@ void GenerateMipsLocked(TextureRecord& t, const MipRect& rect) {
     video.WriteTextureSlot(slot, t.texture.get(), t.secondView.get());
     t.secondSlot = int32_t(slot);
   }
+  static const uint32_t profileLabel = gpu_profile::InternString("resolve host mip levels");
+  gpu_profile::Mark(profileLabel);
   const uint32_t n = std::min(t.extraMips, 3u);
   const uint32_t a = 1u << n;
   const uint32_t left = rect.left / a * a, top = rect.top / a * a;

@@ -55,6 +55,9 @@ void FillFrom(TextureBinding& b, TextureRecord& t, uint32_t swizzle, TextureBind
     note->hasDepthWords = t.depthWords != nullptr;
   }
   b.dimensionKind = uint32_t(t.dimensionKind);
+  // A texture linked to a host surface would bind a view of the surface
+  // while the link is current; no texture is ever linked (see
+  // Surface::ReleaseImage), so the texture's own view is bound.
   b.slot = TextureSwizzleSlot(t, swizzle);
   b.stacked = t.stacked;
   b.scaleIndex = t.scaleIndex;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "src/pavik_engine/gpu/backend/backend/backend.h"
+#include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
@@ -28,8 +29,12 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment
 bool UploadTexture(TextureRecord& t, const FetchConstant& fetch, bool deferred) {
   Video& video = Video::Get();
   rhi::RenderCommandList* list = video.CurrentCommandList();
+  // Without an open command list or a texture there is nothing to record
+  // the copy into: the upload fails instead of recording through nothing.
   if (list == nullptr || t.texture == nullptr) return false;
   const BlockSize guestBlock = GetGuestFormatBlockSize(FetchFormat(fetch));
+  static const uint32_t profileLabel = gpu_profile::InternString("texture uploads");
+  gpu_profile::Mark(profileLabel);
   const rhi::RenderTextureBarrier toCopy{t.texture.get(), rhi::RenderTextureLayout::COPY_DEST};
   list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
   t.layout = rhi::RenderTextureLayout::COPY_DEST;

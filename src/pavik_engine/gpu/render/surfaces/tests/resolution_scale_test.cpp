@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
 #include "xrt/base/cvar.h"
 #include "xrt/testkit/log_recorder.h"
 
@@ -60,6 +61,14 @@ TEST(ResolutionScaleTest, TheLatchTakesTheSettingAtTheFrameAndLogsChanges) {
   LatchResolutionScaleLocked();
   EXPECT_EQ(SurfaceChangeCount(), latched + 1) << "an unchanged index is no change";
   ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_resolution", "720p"));
+
+  // The latch takes the anisotropy setting with it, changed or not.
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_anisotropic_filtering", "8x"));
+  LatchResolutionScaleLocked();
+  EXPECT_EQ(AnisotropyLevel(), 8u);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_anisotropic_filtering", "Game"));
+  LatchResolutionScaleLocked();
+  EXPECT_EQ(AnisotropyLevel(), 1u);
 }
 
 }  // namespace

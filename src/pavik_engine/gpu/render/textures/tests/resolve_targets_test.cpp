@@ -7,10 +7,13 @@
 #include "fetch_constant_builder.h"
 #include "headless_video.h"
 #include "rhi/rhi_vulkan.h"
+#include "src/pavik_engine/gpu/backend/video/fixed_shaders.h"
 #include "src/pavik_engine/gpu/render/textures/texture_binding.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
 #include "statistics_lines.h"
+#include "xrt/base/cvar.h"
+#include "xrt/testkit/log_recorder.h"
 
 namespace pavik::gpu {
 namespace {
@@ -156,6 +159,11 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
   ASSERT_NE(depth->depthWords, nullptr);
   EXPECT_EQ(depth->resolveCount, 1u);
   EXPECT_EQ(DepthWordsIndex().at(0x5400), depth);
+  // The depth resolve pass writes the float target and the words at once.
+  const auto& attachments = static_cast<rhi::VulkanFramebuffer&>(*depth->depthWordsFramebuffer).colorAttachments;
+  ASSERT_EQ(attachments.size(), 2u);
+  EXPECT_EQ(attachments[0], depth->texture.get());
+  EXPECT_EQ(attachments[1], depth->depthWords->texture.get());
 
   // The same memory sampled as 8:8:8:8 through another object: the words
   // are prepared before the sampling texture is made, then copied into it.
@@ -192,7 +200,64 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
             "[pavik] depth resolve words: 0 binds through the resolve's own texture (drune_gpu_depth_words_view), 2 "
             "with the copy (made only when resolved since); 2 binds of a depth resolve's float target; 0 colour "
             "resolves drawn");
+
+  // A bind without an open command list copies nothing; the next bind with
+  // one makes the copy.
+  const uint32_t listless = TextureObject(shape);
+  video().EndFrameLocked(nullptr, nullptr);
+  video().RetireAllFramesLocked();
+  ASSERT_EQ(video().CurrentCommandList(), nullptr);
+  BindTextureLocked(listless, MakeFetch(shape), &note);
+  ASSERT_NE(note.record, nullptr);
+  EXPECT_FALSE(note.record->uploaded);
+  EXPECT_EQ(note.record->depthWordsSource, 0u);
+  ASSERT_TRUE(video().EnsureCommandListLocked());
+  BindTextureLocked(listless, MakeFetch(shape), &note);
+  EXPECT_TRUE(note.record->uploaded);
+  EXPECT_EQ(note.record->depthWordsSource, 1u);
   SubmitAndWait();
+}
+
+// One profiled frame that uploads a guest texture and makes the host mips of
+// an upscaled resolve: the profile's report names both kinds of work.
+TEST_F(ResolveTargetTest, AProfiledFrameNamesTextureUploadsAndHostMips) {
+  if (video().presentVs == nullptr) {
+    ASSERT_TRUE(video().BuildPresentPipeline());
+  }
+  const bool mipShaderWasBuilt = video().textureMipPs != nullptr;
+  if (!mipShaderWasBuilt) {
+    video().textureMipPs = CreateFixedShader(video().backend, video().device.get(), FixedShader::TextureMipPs);
+  }
+  ASSERT_NE(video().textureMipPs, nullptr);
+  if (!video().device->getCapabilities().timestampQueries) GTEST_SKIP() << "no timestamp queries";
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_profile", "0.000001"));
+  // The profile decides at a frame's first list: the next frame is measured.
+  video().EndFrameLocked(nullptr, nullptr);
+  video().RetireAllFramesLocked();
+  ASSERT_TRUE(video().EnsureCommandListLocked());
+
+  const TextureShape shape = Shape(32, 32, 0x5800);
+  const uint32_t guest = TextureObject(shape);
+  TextureBindNote note;
+  BindTextureLocked(guest, MakeFetch(shape), &note);
+  ASSERT_NE(note.record, nullptr);
+  EXPECT_TRUE(note.record->uploaded);
+
+  TextureRecord* resolved = ResolveTargetFor(TextureObject(Shape(32, 32, 0x5900)),
+                                             rhi::RenderFormat::R8G8B8A8_UNORM, 3, nullptr);
+  ASSERT_NE(resolved, nullptr);
+  ASSERT_EQ(resolved->extraMips, 1u) << "2x scale";
+  GenerateMipsLocked(*resolved, MipRect{0, 0, resolved->hostWidth, resolved->hostHeight});
+
+  xrt::testkit::LogRecorder log;
+  video().EndFrameLocked(nullptr, nullptr);
+  video().RetireAllFramesLocked();
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_profile", "0"));
+  if (!mipShaderWasBuilt) video().textureMipPs.reset();
+  ASSERT_TRUE(video().EnsureCommandListLocked());
+  EXPECT_TRUE(log.Contains("GPU profile: "));
+  EXPECT_TRUE(log.Contains("  texture uploads"));
+  EXPECT_TRUE(log.Contains("  resolve host mip levels"));
 }
 
 }  // namespace
