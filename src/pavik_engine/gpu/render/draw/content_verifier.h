@@ -64,9 +64,11 @@ class ContentVerifier {
   ContentVerifier(const ContentVerifier&) = delete;
   ContentVerifier& operator=(const ContentVerifier&) = delete;
 
-  // Stops the worker (after the pass it may be in) and drops the jobs still
-  // waiting, unhashed.
-  ~ContentVerifier() {
+  ~ContentVerifier() { Stop(); }
+
+  // At process exit: stops the worker (after the pass it may be in) and
+  // drops the jobs still waiting, unhashed.
+  void Stop() {
     {
       std::lock_guard<std::mutex> guard(lock);
       stop = true;
@@ -76,6 +78,7 @@ class ContentVerifier {
     std::vector<Job>().swap(results);
     std::vector<Job>().swap(queue);
     std::vector<Job>().swap(pending);
+    std::vector<Job>().swap(spare_);
   }
 
   // The render thread's frame step: the jobs made this frame go to the
@@ -97,11 +100,18 @@ class ContentVerifier {
     wake.notify_one();
   }
 
-  // The jobs found changed since the last call, swapped into `spare`
-  // (which should be empty).
-  void TakeResults(std::vector<Job>& spare) {
-    std::lock_guard<std::mutex> guard(lock);
-    results.swap(spare);
+  // The render thread's frame step after the hand-over: `apply` is called
+  // with each job found changed since the last call, in order. The result
+  // list is exchanged with the render thread's spare list under the lock
+  // and applied outside it.
+  template <typename Apply>
+  void Collect(Apply&& apply) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      results.swap(spare_);
+    }
+    for (const Job& job : spare_) apply(job);
+    spare_.clear();
   }
 
   std::vector<Job> pending;  // render thread only
@@ -115,11 +125,14 @@ class ContentVerifier {
  private:
   WorkerStarter start_worker_;
   bool no_worker_ = false;
+  std::vector<Job> spare_;  // render thread only
 
  private:
-  // With `lock` held. What a verifier does when its worker cannot be
-  // started is said nowhere: the failure is reported once, and from then on
-  // the render thread does the checks itself at the hand-over.
+  // With `lock` held. Unguarded, a thread library that can't start the
+  // worker would throw its system error out of the frame step and end the
+  // render thread; instead the failure is logged once and from then on the
+  // render thread hashes the jobs itself at the hand-over, which gives the
+  // same answers a frame sooner.
   void StartWorker() {
     try {
       thread = start_worker_ ? start_worker_([this] { Run(); }) : std::thread([this] { Run(); });

@@ -1,5 +1,8 @@
 #include "src/pavik_engine/gpu/render/draw/draw_settings.h"
 
+#include "src/pavik_engine/gpu/render/draw/stream_dump.h"
+#include "xrt/base/cvar.h"
+
 namespace pavik::gpu {
 namespace {
 
@@ -9,8 +12,29 @@ xrt::cvar::FlagRegistrar::Option StartupSwitch() {
 
 }  // namespace
 
+// The thirteen settings register in this order, in this one file.
 XRT_DEFINE_SETTING(bool, drune_pavik_diag_no_stream_convert, false, "Drune/Pavik",
                    "Diagnostic: exported streams reach their draws through the CPU (no stream_convert_cs)")
+// The stream-dump text is kept under its own lock (stream_dump.h): the
+// render thread reads it while the console may assign it.
+namespace {
+const xrt::cvar::FlagRegistrar stream_dump_registrar([] {
+  xrt::cvar::FlagEntry entry;
+  entry.name = "drune_pavik_diag_stream_dump_vs";
+  entry.type = xrt::cvar::FlagType::kString;
+  entry.category = "Drune/Pavik";
+  entry.help =
+      "Diagnostic: log the vertex streams of draws with this vertex shader (hex hash): guest and converted words of "
+      "the first vertices ([streamdump], first 16 binds)";
+  entry.parse = [](std::string_view text) {
+    SetStreamDumpText(text);
+    return true;
+  };
+  entry.format = [] { return StreamDumpText(); };
+  entry.default_text = "";
+  return entry;
+}());
+}  // namespace
 XRT_DEFINE_SETTING(int32_t, drune_pavik_diag_draw_log_s, 0, "Drune/Pavik",
                    "Diagnostic: this many seconds after the first draw, log every draw of the next two frames "
                    "([drawlog]: shaders, counts, target, state; 0 = off)")

@@ -2,7 +2,8 @@
 // The draw path's settings: four diagnostics and nine switches of its
 // shortcuts. Readers call the accessors directly (several latch the value at
 // their first use). The stream-dump diagnostic,
-// drune_pavik_diag_stream_dump_vs, lives with its reader in stream_dump.h.
+// drune_pavik_diag_stream_dump_vs, is registered here in its place among
+// them; its text is kept and read through stream_dump.h.
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "xrt/base/cvar.h"
 
 namespace pavik::gpu {
 namespace {
@@ -11,24 +10,6 @@ std::mutex& TextMutex() {
   static std::mutex mutex;
   return mutex;
 }
-
-const xrt::cvar::FlagRegistrar stream_dump_registrar([] {
-  xrt::cvar::FlagEntry entry;
-  entry.name = "drune_pavik_diag_stream_dump_vs";
-  entry.type = xrt::cvar::FlagType::kString;
-  entry.category = "Drune/Pavik";
-  entry.help =
-      "Diagnostic: log the vertex streams of draws with this vertex shader (hex hash): guest and converted words of "
-      "the first vertices ([streamdump], first 16 binds)";
-  entry.parse = [](std::string_view text) {
-    std::lock_guard<std::mutex> lock(TextMutex());
-    *StreamDumpShaders() = std::string(text);
-    return true;
-  };
-  entry.format = [] { return StreamDumpText(); };
-  entry.default_text = "";
-  return entry;
-}());
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -42,6 +23,11 @@ int HexDigit(char c) {
 std::string* StreamDumpShaders() {
   static std::string text;
   return &text;
+}
+
+void SetStreamDumpText(std::string_view text) {
+  std::lock_guard<std::mutex> lock(TextMutex());
+  *StreamDumpShaders() = std::string(text);
 }
 
 std::string StreamDumpText() {

@@ -9,9 +9,11 @@
 
 namespace pavik::gpu {
 
-// The setting's stored text, unchanged. The settings registry writes it;
-// readers take a copy with StreamDumpText.
+// The setting's stored text, unchanged. The settings registry writes it
+// (SetStreamDumpText; the setting is registered with the draw path's other
+// settings); readers take a copy with StreamDumpText.
 std::string* StreamDumpShaders();
+void SetStreamDumpText(std::string_view text);
 // A copy of the stored text, taken without overlapping a change of it.
 std::string StreamDumpText();
 // The text as one unsigned hex number: leading blanks and an optional 0x

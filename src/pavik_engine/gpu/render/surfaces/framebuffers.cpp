@@ -159,7 +159,7 @@ bool Surface::CreateHandOverImage(DepthImage& image) const {
 }
 
 void SwapSurfaceImage(Surface& surface, DepthImage& image) {
-  NoteSurfaceChange();
+  NoteSurfaceImageChange();
   ExchangeImages(surface, image);
   image.width = int32_t(surface.ScaledWidth());
   image.height = int32_t(surface.ScaledHeight());

@@ -181,7 +181,7 @@ Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
 
   Surface& s = *slot;
   Video& video = Video::Get();
-  NoteSurfaceChange();
+  NoteSurfaceImageChange();
   s.sizeWord = size;
   s.infoWord = info;
   s.formatWord = format;

@@ -26,6 +26,7 @@ uint32_t g_latchedIndex = 0;
 bool g_latched = false;
 uint64_t g_surfaceChanges = 1;
 uint64_t g_framebufferChanges = 0;
+uint64_t g_surfaceGeneration = 0;
 
 }  // namespace
 
@@ -57,7 +58,7 @@ void LatchResolutionScaleLocked() {
   PAVIK_LOG_INFO("Render resolution {}x{} ({:.3g}x)", ScaleGuestSize(NativeWidth(), index),
                  ScaleGuestSize(kBaseFrameHeight, index), ResolutionScaleFor(index).factor());
   g_latchedIndex = index;
-  NoteSurfaceChange();
+  NoteSurfaceImageChange();
   g_latched = true;
 }
 
@@ -70,5 +71,10 @@ uint64_t SurfaceChangeCount() { return g_surfaceChanges; }
 uint64_t FramebufferChangeCount() { return g_framebufferChanges; }
 void NoteSurfaceChange() { ++g_surfaceChanges; }
 void NoteFramebufferChange() { ++g_framebufferChanges; }
+uint64_t SurfaceGeneration() { return g_surfaceGeneration; }
+void NoteSurfaceImageChange() {
+  NoteSurfaceChange();
+  ++g_surfaceGeneration;
+}
 
 }  // namespace pavik::gpu

@@ -41,5 +41,13 @@ uint64_t SurfaceChangeCount();
 uint64_t FramebufferChangeCount();
 void NoteSurfaceChange();
 void NoteFramebufferChange();
+// The surface generation moves only when a surface's image is made (first
+// or again) or exchanged, and when the latched scale changes; a guest
+// address entered or re-keyed, or a surface released, leaves it alone (a
+// released image's framebuffers leave the cache, which the framebuffer
+// count already says). The draw path's framebuffer take-over compares it.
+// NoteSurfaceImageChange raises it together with the change count.
+uint64_t SurfaceGeneration();
+void NoteSurfaceImageChange();
 
 }  // namespace pavik::gpu

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <vector>
 
 #include "src/pavik_engine/gpu/backend/video/video.h"
@@ -109,19 +108,15 @@ void ClearTargets(const DrawTargets& targets, uint32_t flags, const rhi::RenderR
 
 void RunClearLocked(const uint8_t* image, uint32_t flags, const ClearRect* rect, const float* colour, float depth,
                     uint32_t stencil) {
-  try {
-    Video& video = Video::Get();
-    if (!video.EnsureCommandListLocked()) return;
-    ResetCommandListState(video);
-    if (image == nullptr) return;
-    DrawTargets targets;
-    if (!GatherTargets(image, targets)) return;
-    float viewport[4];
-    for (uint32_t i = 0; i < 4; ++i) viewport[i] = device_words::Float(image, geometry_words::kViewport + 4 * i);
-    ClearTargets(targets, flags, ClearRectangle(targets, rect, viewport), colour, depth, stencil);
-  } catch (const std::exception& error) {
-    PAVIK_LOG_ERROR_LIMITED(16, "Clear failed: {}", error.what());
-  }
+  Video& video = Video::Get();
+  if (!video.EnsureCommandListLocked()) return;
+  ResetCommandListState(video);
+  if (image == nullptr) return;
+  DrawTargets targets;
+  if (!GatherTargets(image, targets)) return;
+  float viewport[4];
+  for (uint32_t i = 0; i < 4; ++i) viewport[i] = device_words::Float(image, geometry_words::kViewport + 4 * i);
+  ClearTargets(targets, flags, ClearRectangle(targets, rect, viewport), colour, depth, stencil);
 }
 
 }  // namespace pavik::gpu

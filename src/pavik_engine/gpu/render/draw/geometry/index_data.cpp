@@ -20,7 +20,6 @@ uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8));
 bool MapGuestIndexData(uint32_t commonWord, uint32_t dataAddress, uint32_t dataSize,
                        GuestIndexBuffer& buffer) {
   buffer = {};
-  if (dataAddress == 0) return false;
   const uint8_t* host = nullptr;
   uint64_t rangeEnd = 0;
   if (dataAddress > 0x1FFFFFFFu) {
@@ -100,8 +99,10 @@ void ExpandIndexList(uint32_t primitiveType, const std::vector<uint32_t>& in,
       break;
     }
     case kPrimLineLoop:
-      // Drawn as a line strip: the segment from the last vertex back to the
-      // first needs its own index.
+      // A line loop is drawn as a line strip. Taken as it is, the strip would
+      // lack the loop's closing segment, from the last vertex back to the
+      // first, and the outline would be drawn open; the closing index is
+      // appended so that the loop is drawn whole.
       out.assign(in.begin(), in.end());
       if (n >= 2) out.push_back(in[0]);
       break;

@@ -29,7 +29,8 @@ struct GuestIndexBuffer {
 // the data address at byte 24 and the data size at byte 28). The readable
 // bytes are the data size, cut where the address range of the data ends: at
 // 4 GB for a virtual address (above 0x1FFFFFFF), at 512 MB for a physical
-// one. False when there is no object or its data maps to no host memory.
+// one. False when there is no object or its data maps to no host memory;
+// data at physical address 0 is read there.
 bool ReadGuestIndexBuffer(uint32_t object, GuestIndexBuffer& buffer);
 // The same from the object's words already in host order.
 bool MapGuestIndexData(uint32_t commonWord, uint32_t dataAddress, uint32_t dataSize,
@@ -49,7 +50,8 @@ void ConvertGuestIndices(const uint8_t* source, uint32_t count, bool wide, uint3
 // Rewrites `in` into `out` for the primitive types the host lacks: a quad
 // list (13) becomes two triangles per whole quad, a triangle fan (5) a
 // triangle list, and a line loop (12) gains its closing index so that it
-// draws as a strip. Other types are copied unchanged.
+// draws closed as a strip; even without an index buffer a line loop is drawn
+// through these indices. Other types are copied unchanged.
 void ExpandIndexList(uint32_t primitiveType, const std::vector<uint32_t>& in,
                      std::vector<uint32_t>& out);
 // Whether the type's indices need the rewrite above.

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <exception>
 
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
@@ -22,15 +21,6 @@ constexpr uint32_t kMaxTessellationLevel = 64;
 
 std::atomic<uint32_t> g_tessellated_type_warnings{0};
 std::atomic<uint32_t> g_rectangle_list_warnings{0};
-std::atomic<uint32_t> g_index_range_warnings{0};
-
-void WarnIndexRange(uint32_t first, uint32_t count, uint32_t width, uint64_t bytes) {
-  if (WithinLogLimit(g_index_range_warnings, 8)) {
-    PAVIK_LOG_WARN(
-        "Indexed draw not drawn: indices {} to {} ({} bytes each) lie outside the {} bytes of its index buffer",
-        first, uint64_t{first} + count, width, bytes);
-  }
-}
 
 // The rebased host index data of the index scratch, in the frame's upload
 // ring.
@@ -103,11 +93,13 @@ bool PrepareGeometryLocked(const uint8_t* device, const DrawParamsView& draw, Dr
   GuestIndexBuffer buffer;
   if (!ReadGuestIndexBuffer(device_words::Word(device, geometry_words::kIndexBuffer), buffer)) return false;
   const uint32_t width = buffer.wide ? 4 : 2;
+  // Read as given, the draw would take its indices from wherever the start
+  // index and the count point, past the buffer's data and even past the
+  // guest address space, into memory that may not be mapped at all. The
+  // draw is dropped instead when its indices do not all lie inside the
+  // buffer's data.
   const uint8_t* source = IndexSpan(buffer, draw.startIndex, draw.count, width);
-  if (source == nullptr) {
-    WarnIndexRange(draw.startIndex, draw.count, width, buffer.bytes);
-    return false;
-  }
+  if (source == nullptr) return false;
   const IndexRangeKey key = MakeIndexRangeKey(source, draw.count, draw.primitiveType, buffer.endian, buffer.wide);
   if (DrawFromCachedIndexRange(key, draw.baseVertex, geometry)) return true;
 
@@ -121,7 +113,9 @@ bool PrepareGeometryLocked(const uint8_t* device, const DrawParamsView& draw, Dr
 }
 
 // The largest patch factor below 1,024 plus one (1 when there is none), from
-// `count` big-endian floats of the index data.
+// `count` big-endian floats of the index data; -1, and no adaptive limit,
+// when the factors do not all lie inside the buffer's data (read only there,
+// as the indices are).
 float AdaptiveLimit(const GuestIndexBuffer& buffer, uint32_t startIndex, uint32_t count) {
   const uint8_t* source = IndexSpan(buffer, startIndex, count, 4);
   if (source == nullptr) return -1.0f;
@@ -178,12 +172,6 @@ bool PrepareTessellationLocked(const uint8_t* device, const DrawParamsView& draw
   return true;
 }
 
-std::atomic<uint32_t> g_failure_logs{0};
-
-void ReportFailure(const char* what, const std::exception& error) {
-  if (WithinLogLimit(g_failure_logs, 16)) PAVIK_LOG_ERROR("{} failed: {}", what, error.what());
-}
-
 }  // namespace
 
 DrawParamsView ReadDrawParams(const DrawCall& call) {
@@ -201,24 +189,12 @@ DrawParamsView ReadDrawParams(const DrawCall& call) {
 }
 
 bool PrepareGeometry(const uint8_t* device, const DrawCall& call, DrawGeometry& geometry) {
-  if (device == nullptr) return false;
-  try {
-    return PrepareGeometryLocked(device, ReadDrawParams(call), geometry);
-  } catch (const std::exception& error) {
-    ReportFailure("Geometry preparation", error);
-    return false;
-  }
+  return PrepareGeometryLocked(device, ReadDrawParams(call), geometry);
 }
 
 bool PrepareTessellation(const uint8_t* device, const DrawCall& call, DrawGeometry& geometry,
                          TessellationParams& tessellation) {
-  if (device == nullptr) return false;
-  try {
-    return PrepareTessellationLocked(device, ReadDrawParams(call), geometry, tessellation);
-  } catch (const std::exception& error) {
-    ReportFailure("Tessellation preparation", error);
-    return false;
-  }
+  return PrepareTessellationLocked(device, ReadDrawParams(call), geometry, tessellation);
 }
 
 }  // namespace pavik::gpu

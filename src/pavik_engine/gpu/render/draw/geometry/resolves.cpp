@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <exception>
 
 #include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
@@ -191,52 +190,6 @@ void ClearAfterResolve(Surface& surface, uint32_t flags, const ClearRect* rect, 
   ClearTargets(targets, clearFlags, r, colour != nullptr ? colour : kNoClearColour, depth, stencil & 0xFF);
 }
 
-void Resolve(const uint8_t* image, uint32_t flags, const ClearRect* rect, uint32_t address, const uint8_t* fetchWords,
-             int32_t x, int32_t y, uint32_t level, uint32_t slice, const float* colour, float depth,
-             uint32_t stencil) {
-  static const uint32_t label = gpu_profile::InternString("resolves");
-  gpu_profile::Mark(label);
-  Video& video = Video::Get();
-  if (!video.EnsureCommandListLocked()) return;
-  ResetCommandListState(video);
-  if (image == nullptr) return;
-  // Sources 5 to 7 name no target.
-  const uint32_t source = flags & 7;
-  if (source > kDepthSource) return;
-  Surface* surface = GetHostSurface(device_words::Word(image, device_words::kRenderTargets + 4 * source));
-  if (surface == nullptr) return;
-  Trace(*surface, flags, rect, address, x, y, level, slice);
-
-  if (address != 0) {
-    if (surface->isDepth) {
-      ResolveDepth(*surface, address, fetchWords, rect, x, y, level, slice);
-    } else if (TextureRecord* destination =
-                   ResolveTargetFor(address, surface->format, surface->scaleIndex, fetchWords)) {
-      const ResolveRegion region = ClipResolve(rect, x, y, surface->width, surface->height,
-                                               std::max(destination->width >> level, 1u),
-                                               std::max(destination->height >> level, 1u));
-      if (!region.Empty()) {
-        const uint64_t key = ResolveKey(*surface, region, level, slice);
-        if (Tuned(drune::pavik_gpu::Tuning().resolve_skip) && destination->resolve.lastKey == key) {
-          // A resolve outcome of kind 0 to the resolves: the statistics'
-          // colour resolve of an unchanged source not done again.
-          drune::pavik_gpu::CountResolveSkipped(false);
-        } else {
-          // Only a resolve that copied something may let a later identical
-          // one be skipped: a key kept for one that copied nothing (its
-          // scratch target could not be made) would skip the next identical
-          // resolve, which may copy, and leave the destination without the
-          // source's picture.
-          destination->resolve.lastKey = ResolveColour(*surface, *destination, region, slice) ? key : 0;
-        }
-      }
-    }
-  }
-  if ((flags & (kResolveClearColour | kResolveClearDepth)) != 0) {
-    ClearAfterResolve(*surface, flags, rect, colour, depth, stencil);
-  }
-}
-
 }  // namespace
 
 ResolveRegion ClipResolve(const ClearRect* rect, int32_t x, int32_t y, uint32_t surfaceWidth, uint32_t surfaceHeight,
@@ -262,6 +215,13 @@ ResolveRegion ClipResolve(const ClearRect* rect, int32_t x, int32_t y, uint32_t 
   return region;
 }
 
+// The resolves take the surface's key as the second value and find a depth
+// resolve's source again by that key; the surface record carries no key,
+// only the serial it gets at every (re-)creation of its image, and the
+// surfaces are found again by serial. The serial stands in for the key in
+// both places: the key and write count would also let a later bind draw
+// depth words from an image made again since the resolve, whose contents
+// are gone.
 uint64_t ResolveKey(const Surface& surface, const ResolveRegion& region, uint32_t level, uint32_t slice) {
   const uint64_t values[8] = {
       uint64_t(uintptr_t(&surface)),
@@ -357,13 +317,53 @@ void PrepareDepthWordsTexture(TextureRecord& destination) {
   }
 }
 
-void RunResolveLocked(const uint8_t* image, uint32_t flags, const ClearRect* rect, uint32_t destination,
+void RunResolveLocked(const uint8_t* image, uint32_t flags, const ClearRect* rect, uint32_t address,
                       const uint8_t* fetchWords, int32_t x, int32_t y, uint32_t level, uint32_t slice,
                       const float* colour, float depth, uint32_t stencil) {
-  try {
-    Resolve(image, flags, rect, destination, fetchWords, x, y, level, slice, colour, depth, stencil);
-  } catch (const std::exception& error) {
-    PAVIK_LOG_ERROR_LIMITED(16, "Resolve failed: {}", error.what());
+  static const uint32_t label = gpu_profile::InternString("resolves");
+  gpu_profile::Mark(label);
+  Video& video = Video::Get();
+  if (!video.EnsureCommandListLocked()) return;
+  ResetCommandListState(video);
+  if (image == nullptr) return;
+  // The source picks one of the four colour-target words or the depth word
+  // after them. Taken as an index into the device words, sources 5 to 7
+  // would read the registers that follow the depth word as surface
+  // addresses and make host surfaces of whatever they hold; they name no
+  // target, so nothing is resolved and nothing cleared.
+  const uint32_t source = flags & 7;
+  if (source > kDepthSource) return;
+  Surface* surface = GetHostSurface(device_words::Word(image, device_words::kRenderTargets + 4 * source));
+  if (surface == nullptr) return;
+  Trace(*surface, flags, rect, address, x, y, level, slice);
+
+  if (address != 0) {
+    if (surface->isDepth) {
+      ResolveDepth(*surface, address, fetchWords, rect, x, y, level, slice);
+    } else if (TextureRecord* destination =
+                   ResolveTargetFor(address, surface->format, surface->scaleIndex, fetchWords)) {
+      const ResolveRegion region = ClipResolve(rect, x, y, surface->width, surface->height,
+                                               std::max(destination->width >> level, 1u),
+                                               std::max(destination->height >> level, 1u));
+      if (!region.Empty()) {
+        const uint64_t key = ResolveKey(*surface, region, level, slice);
+        if (Tuned(drune::pavik_gpu::Tuning().resolve_skip) && destination->resolve.lastKey == key) {
+          // A resolve outcome of kind 0 to the resolves: the statistics'
+          // colour resolve of an unchanged source not done again.
+          drune::pavik_gpu::CountResolveSkipped(false);
+        } else {
+          // Only a resolve that copied something may let a later identical
+          // one be skipped: a key kept for one that copied nothing (its
+          // scratch target could not be made) would skip the next identical
+          // resolve, which may copy, and leave the destination without the
+          // source's picture.
+          destination->resolve.lastKey = ResolveColour(*surface, *destination, region, slice) ? key : 0;
+        }
+      }
+    }
+  }
+  if ((flags & (kResolveClearColour | kResolveClearDepth)) != 0) {
+    ClearAfterResolve(*surface, flags, rect, colour, depth, stencil);
   }
 }
 

@@ -36,7 +36,7 @@ uint32_t g_reuseMismatchWarnings = 0;
 
 bool Matches(const RememberedLookup& lookup, const DrawTargets& targets) {
   if (!lookup.valid || lookup.framebuffer == nullptr || lookup.colorCount != targets.colorCount ||
-      lookup.depth != targets.depth || lookup.surfaceGeneration != SurfaceChangeCount() ||
+      lookup.depth != targets.depth || lookup.surfaceGeneration != SurfaceGeneration() ||
       lookup.framebufferGeneration != FramebufferChangeCount()) {
     return false;
   }
@@ -52,7 +52,7 @@ void Remember(const DrawTargets& targets, rhi::RenderFramebuffer* framebuffer) {
   for (uint32_t i = 0; i < targets.colorCount; ++i) g_lookup.colors[i] = targets.colors[i];
   g_lookup.colorCount = targets.colorCount;
   g_lookup.depth = targets.depth;
-  g_lookup.surfaceGeneration = SurfaceChangeCount();
+  g_lookup.surfaceGeneration = SurfaceGeneration();
   g_lookup.framebufferGeneration = FramebufferChangeCount();
   g_lookup.framebuffer = framebuffer;
 }

@@ -195,25 +195,21 @@ uint64_t StreamCache::ContentHashFromMemo(const void* source, uint64_t bytes, bo
 }
 
 void StreamCache::CollectVerifierResults() {
-  streamVerifier_.TakeResults(streamResults_);
-  for (const StreamCheckJob& job : streamResults_) {
+  streamVerifier_.Collect([this](const StreamCheckJob& job) {
     StreamEntry* entry = FindStreamEntry(KeyOf(job));
-    if (entry == nullptr || entry->copy.empty() || entry->contentHash != job.hash) continue;
+    if (entry == nullptr || entry->copy.empty() || entry->contentHash != job.hash) return;
     DropStreamCopy(*entry);
     drune::pavik_gpu::AddStaleFoundLate(1);
-  }
-  streamResults_.clear();
+  });
 }
 
 void StreamCache::AdvanceFrame() {
   streamVerifier_.HandOver();
   CollectVerifierResults();
   indexVerifier_.HandOver();
-  indexVerifier_.TakeResults(indexResults_);
-  for (const IndexCheckJob& job : indexResults_) {
+  indexVerifier_.Collect([this](const IndexCheckJob& job) {
     if (indexUpkeep_ != nullptr && indexUpkeep_->DropChangedIndexRange(job)) drune::pavik_gpu::AddStaleFoundLate(1);
-  }
-  indexResults_.clear();
+  });
 
   frame_++;
   if (frame_ % kEvictionPeriod != 0) return;

@@ -213,8 +213,6 @@ class StreamCache {
   uint64_t kickEpoch_ = 0;
   ContentVerifier<StreamCheckJob> streamVerifier_;
   ContentVerifier<IndexCheckJob> indexVerifier_;
-  std::vector<StreamCheckJob> streamResults_;
-  std::vector<IndexCheckJob> indexResults_;
   IndexRangeUpkeep* indexUpkeep_ = nullptr;
 };
 

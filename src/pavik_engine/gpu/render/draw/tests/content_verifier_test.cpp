@@ -30,7 +30,7 @@ TEST(ContentVerifierTest, HandsBackOnlyTheCopiesWhoseBytesChanged) {
   EXPECT_TRUE(verifier.pending.empty());
   std::vector<StreamCheckJob> found;
   while (found.empty()) {
-    verifier.TakeResults(found);
+    verifier.Collect([&found](const StreamCheckJob& job) { found.push_back(job); });
     std::this_thread::yield();
   }
   ASSERT_EQ(found.size(), 1u);
@@ -52,7 +52,7 @@ TEST(ContentVerifierTest, WithoutAWorkerThreadTheCallerChecksTheCopies) {
     verifier.HandOver();
     EXPECT_TRUE(verifier.pending.empty());
     std::vector<StreamCheckJob> found;
-    verifier.TakeResults(found);
+    verifier.Collect([&found](const StreamCheckJob& job) { found.push_back(job); });
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].stride, 32u);
   }

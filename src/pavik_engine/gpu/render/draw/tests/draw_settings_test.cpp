@@ -11,7 +11,8 @@
 namespace pavik::gpu {
 namespace {
 
-TEST(DrawSettings, DefaultsAndLifecycles) {
+// The table is in registration order, which the registry keeps.
+TEST(DrawSettings, DefaultsLifecyclesAndOrder) {
   struct Case {
     const char* name;
     const char* default_text;
@@ -19,6 +20,7 @@ TEST(DrawSettings, DefaultsAndLifecycles) {
   };
   const Case cases[] = {
       {"drune_pavik_diag_no_stream_convert", "false", xrt::cvar::Lifecycle::kLive},
+      {"drune_pavik_diag_stream_dump_vs", "", xrt::cvar::Lifecycle::kLive},
       {"drune_pavik_diag_draw_log_s", "0", xrt::cvar::Lifecycle::kLive},
       {"drune_pavik_diag_blend_skip_exclude", "", xrt::cvar::Lifecycle::kLive},
       {"drune_pavik_chain_reuse", "true", xrt::cvar::Lifecycle::kStartup},
@@ -32,13 +34,22 @@ TEST(DrawSettings, DefaultsAndLifecycles) {
       {"drune_pavik_lean_diagnostics", "true", xrt::cvar::Lifecycle::kStartup},
   };
   const auto registry = xrt::cvar::GetRegistry();
+  size_t previous = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const xrt::cvar::FlagEntry* found = nullptr;
-    for (const auto& entry : registry) {
-      if (entry.name == c.name) found = &entry;
+    size_t position = 0;
+    for (size_t i = 0; i < registry.size(); i++) {
+      if (registry[i].name == c.name) {
+        found = &registry[i];
+        position = i;
+      }
     }
     ASSERT_NE(found, nullptr);
+    if (c.name != cases[0].name) {
+      EXPECT_EQ(position, previous + 1);
+    }
+    previous = position;
     EXPECT_EQ(found->default_text, c.default_text);
     EXPECT_EQ(found->lifecycle, c.lifecycle);
     EXPECT_EQ(found->category, std::string(c.name).find("_diag_") != std::string::npos ? "Drune/Pavik"

@@ -134,5 +134,43 @@ TEST_F(HostSurfaceTest, FramebuffersAreCachedByTargetsAndSerials) {
   EXPECT_EQ(FramebufferChangeCount(), before + 1) << "exactly the framebuffer of the old image";
 }
 
+// The surface generation follows the images only; every step here moves the
+// change count.
+TEST_F(HostSurfaceTest, TheSurfaceGenerationMovesWhenAnImageIsMadeOrExchanged) {
+  const uint32_t a = SurfaceObject(0xB00, 64, 64), b = SurfaceObject(0xB00, 64, 64);
+  const uint32_t depth = SurfaceObject(0xC00, 64, 64, true);
+  uint64_t changes = SurfaceChangeCount(), generation = SurfaceGeneration();
+  auto expectStep = [&](const char* step, bool imageChanged) {
+    EXPECT_GT(SurfaceChangeCount(), changes) << step;
+    EXPECT_EQ(SurfaceGeneration() != generation, imageChanged) << step;
+    changes = SurfaceChangeCount();
+    generation = SurfaceGeneration();
+  };
+
+  ASSERT_NE(GetHostSurface(a), nullptr);
+  expectStep("a surface made", true);
+  ASSERT_NE(GetHostSurface(b), nullptr);
+  expectStep("a second address entered under the same key", false);
+  ReleaseHostSurface(b);
+  expectStep("an address released while its surface stays", false);
+  Place(a, 0xB00, 128, 128);
+  ASSERT_NE(GetHostSurface(a), nullptr);
+  expectStep("a surface grown", true);
+  Surface* d = GetHostSurface(depth);
+  ASSERT_NE(d, nullptr);
+  expectStep("a depth surface made", true);
+  DepthImage image;
+  ASSERT_TRUE(d->CreateHandOverImage(image));
+  SwapSurfaceImage(*d, image);
+  expectStep("a depth image exchanged", true);
+  image.ReleaseResources();
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_resolution", "1080p"));
+  LatchResolutionScaleLocked();
+  expectStep("another scale latched", true);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_resolution", "720p"));
+  LatchResolutionScaleLocked();
+  expectStep("the scale latched back", true);
+}
+
 }  // namespace
 }  // namespace pavik::gpu

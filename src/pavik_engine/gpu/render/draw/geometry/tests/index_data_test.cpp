@@ -121,6 +121,7 @@ TEST_F(GuestIndexBufferTest, ReadableBytesEndAtTheDataSizeAndTheAddressRange) {
     uint32_t size;
     uint64_t bytes;
   } cases[] = {
+      {"physical data at address 0", 0x00000000, 0x100, 0x100},
       {"physical data within range", 0x00100000, 0x1000, 0x1000},
       {"physical data cut at 512 MB", 0x1FFFF000, 0x10000, 0x1000},
       {"virtual data within range", 0x40000000, 0x800, 0x800},
@@ -133,8 +134,6 @@ TEST_F(GuestIndexBufferTest, ReadableBytesEndAtTheDataSizeAndTheAddressRange) {
     EXPECT_TRUE(buffer.wide) << c.name;
     EXPECT_EQ(buffer.endian, 1u) << c.name;
   }
-  GuestIndexBuffer none;
-  EXPECT_FALSE(MapGuestIndexData(0, 0, 0x100, none));
 }
 
 TEST_F(GuestIndexBufferTest, ReadsTheObjectsWords) {
