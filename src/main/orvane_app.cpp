@@ -92,8 +92,12 @@ void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
   xrt::cvar::SetFlagByName("mnk_mode", "true");
   xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
   pavik::gpu::SetPavikRendererChosen(RendererIsPavik());
-  // A shader dump reads the loaded images and ends before anything is
-  // drawn, so it needs no GPU plug-in whichever renderer is chosen.
+  // The GPU plug-in choice is cleared under the Pavik renderer, and also for
+  // a shader dump under the default renderer, which is how the launcher
+  // starts a dump. Cleared under the Pavik renderer alone, a dump run would
+  // load the plug-in; but the shader tool modes run on a context without
+  // windows, where the plug-in has nothing to present to, and a dump only
+  // reads the loaded images and ends before anything is drawn.
   if (RendererIsPavik() || !orvane_pavik_dump_shaders().empty()) {
     pavik::gpu::ResetStartState(config);
   }
