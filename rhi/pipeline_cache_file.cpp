@@ -76,7 +76,8 @@ std::vector<uint8_t> ReadPipelineCacheFile(const std::string& path, uint64_t key
   }
   // A checksum of the data follows it: the header and the key say whose
   // cache the file is, not that its bytes are still the ones the driver
-  // gave, and the driver may only be handed data it wrote itself. Bytes
+  // gave, and the driver may only be handed data it wrote itself; a driver
+  // given damaged data can crash on it at every start. Bytes
   // after the checksum are not read. The file must hold the data it claims
   // before the data is allocated, so a short file does not cost the size its
   // header claims; when its length cannot be told, the reads below decide.
@@ -118,15 +119,17 @@ bool WritePipelineCacheFile(const std::string& path, uint64_t key, const void* d
                  std::fwrite(checksum, 1, sizeof(checksum), file) == sizeof(checksum);
   written = (std::fclose(file) == 0) && written;
   std::error_code error;
-  if (written) {
-    // Replaces the old file in one step, so a failure keeps the old cache.
-    std::filesystem::rename(temporaryPath, path, error);
-    if (!error) {
-      return true;
-    }
+  if (!written) {
+    std::filesystem::remove(temporaryPath, error);
+    return false;
   }
-  std::filesystem::remove(temporaryPath, error);
-  return false;
+  // The old file goes first (a missing one is no error), then the temporary
+  // file takes its name; the rename alone decides the result. When it fails
+  // the temporary file stays: after the old file is gone it holds the only
+  // copy of the data.
+  std::filesystem::remove(path, error);
+  std::filesystem::rename(temporaryPath, path, error);
+  return !error;
 }
 
 }  // namespace rhi

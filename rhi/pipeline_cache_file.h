@@ -30,8 +30,9 @@ uint64_t PipelineCacheChecksum(const void* data, size_t size);
 // are ignored.
 std::vector<uint8_t> ReadPipelineCacheFile(const std::string& path, uint64_t key);
 
-// Writes the file through `path` + ".tmp", which then replaces `path`.
-// False (and no temporary file left behind) when any step fails.
+// Writes the file to `path` + ".tmp", deletes `path` and renames the
+// temporary file to it. False when any step fails; the temporary file is
+// deleted when the writing fails and left when the rename fails.
 bool WritePipelineCacheFile(const std::string& path, uint64_t key, const void* data, size_t size);
 
 }  // namespace rhi

@@ -1104,16 +1104,17 @@ std::unique_ptr<RenderInterface> CreateVulkanInterface();
 std::unique_ptr<RenderInterface> CreateD3D12Interface();
 #endif
 
-// Where the Vulkan device keeps its persistent pipeline cache and the text
-// that goes into its key; an empty path means no persistent cache. Read when
-// a Vulkan device is created.
-void SetPipelineCacheLocation(const std::string& path, const std::string& key);
+// The file of the Vulkan device's persistent pipeline cache and the text that
+// goes into its key; an empty path means no persistent cache. Read when a
+// Vulkan device is created.
+void SetPipelineCacheFile(const std::string& path, const std::string& key);
 // Precise access masks in Vulkan barriers instead of the full memory masks.
 void SetPreciseBarriers(bool enabled);
 // Graphics pipelines switch off buffer and image robustness where the device
 // offers VK_EXT_pipeline_robustness.
 void SetPipelineRobustnessOff(bool off);
-// The Vulkan device enabled the pipeline-robustness feature; false for none.
-bool IsPipelineRobustnessEnabled(const RenderDevice* device);
+// The Vulkan device supports and enabled the pipeline-robustness feature;
+// false for none.
+bool PipelineRobustnessSupported(const RenderDevice* device);
 
 }  // namespace rhi

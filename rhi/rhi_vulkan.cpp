@@ -300,6 +300,12 @@ bool AccessOutsideStages(VkAccessFlags access, RenderBarrierStages stages) {
 }
 
 // Precise access masks of a buffer barrier (source, destination).
+//
+// A barrier whose stages are only copy, on a buffer that shaders read, has
+// two readings: by the steps below the usage's reads count only with graphics
+// or compute stages, so it gets TRANSFER_READ; as an outcome stated on its
+// own it falls back to the full masks, which none of the steps produces. The
+// steps are kept: a copy reads the buffer only as a transfer.
 void BufferBarrierAccess(const VulkanBuffer* buffer, RenderBarrierStages stages, RenderBufferAccessBits access,
                          VkAccessFlags& srcAccess, VkAccessFlags& dstAccess) {
   const RenderBarrierStages oldStages = buffer->barrierStages;
@@ -361,7 +367,7 @@ void TextureBarrierAccess(RenderTextureLayout oldLayout, RenderTextureLayout new
 
 }  // namespace
 
-void SetPipelineCacheLocation(const std::string& path, const std::string& key) {
+void SetPipelineCacheFile(const std::string& path, const std::string& key) {
   PipelineCacheLocation& location = CacheLocation();
   std::lock_guard<std::mutex> lock(location.mutex);
   location.path = path;
@@ -372,7 +378,7 @@ void SetPreciseBarriers(bool enabled) { g_preciseBarriers.store(enabled, std::me
 
 void SetPipelineRobustnessOff(bool off) { g_robustnessOff.store(off, std::memory_order_relaxed); }
 
-bool IsPipelineRobustnessEnabled(const RenderDevice* device) {
+bool PipelineRobustnessSupported(const RenderDevice* device) {
   return device != nullptr && static_cast<const VulkanDevice*>(device)->pipelineRobustness;
 }
 

@@ -98,6 +98,16 @@ TEST_F(PipelineCacheFileTest, AFailedSaveKeepsTheOldCache) {
   fs::remove(path_ + ".tmp");
 }
 
+TEST_F(PipelineCacheFileTest, AFailedRenameLeavesTheNewDataInTheTemporaryFile) {
+  // A folder with something in it stands where the file goes: neither the
+  // delete nor the rename can take its place.
+  fs::create_directories(fs::path(path_) / "inside");
+  const std::vector<uint8_t> next = {4, 5, 6, 7};
+  EXPECT_FALSE(WritePipelineCacheFile(path_, kKey, next.data(), next.size()));
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_EQ(ReadPipelineCacheFile(path_ + ".tmp", kKey), next);
+}
+
 TEST_F(PipelineCacheFileTest, MissingOrDamagedFilesGiveNoData) {
   const std::vector<uint8_t> data(64, 0x5A);
   ASSERT_TRUE(WritePipelineCacheFile(path_, kKey, data.data(), data.size()));

@@ -131,7 +131,8 @@ TEST_F(VulkanPreciseBarrierTest, BufferReadsFollowTheBuffersUsage) {
   auto shaderRead = CreateBuffer(64, RenderHeapType::DEFAULT, RenderBufferFlag::SHADER_RESOURCE);
   const RenderBufferBarrier copyOnly = {shaderRead.get(), RenderBufferAccess::READ};
   recording_->barriers(RenderBarrierStage::COPY, &copyOnly, 1, nullptr, 0);
-  EXPECT_EQ(recording_->bufferBarriers[0].dstAccessMask, VkAccessFlags(VK_ACCESS_TRANSFER_READ_BIT));
+  EXPECT_EQ(recording_->bufferBarriers[0].dstAccessMask, VkAccessFlags(VK_ACCESS_TRANSFER_READ_BIT))
+      << "copy stages take the transfer read, not the full masks";
 
   const RenderBufferBarrier noAccess = {shaderRead.get(), RenderBufferAccess::NONE};
   recording_->barriers(RenderBarrierStage::COPY, &noAccess, 1, nullptr, 0);

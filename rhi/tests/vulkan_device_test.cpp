@@ -54,8 +54,8 @@ TEST_F(VulkanDeviceTest, QueueFamiliesAndDeviceOptions) {
   EXPECT_TRUE(vulkan.nullDescriptor);
   EXPECT_EQ(vulkan.nullVertexBuffer, nullptr) << "null descriptors make the null vertex buffer unnecessary";
   EXPECT_TRUE(vulkan.indexTypeUint8);
-  EXPECT_EQ(IsPipelineRobustnessEnabled(&device()), vulkan.pipelineRobustness);
-  EXPECT_FALSE(IsPipelineRobustnessEnabled(nullptr));
+  EXPECT_EQ(PipelineRobustnessSupported(&device()), vulkan.pipelineRobustness);
+  EXPECT_FALSE(PipelineRobustnessSupported(nullptr));
 }
 
 TEST(QueueFamilyChoiceTest, EachRoleTakesTheFamilyWithTheFewestCapabilities) {

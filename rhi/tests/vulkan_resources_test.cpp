@@ -225,7 +225,7 @@ class VulkanPipelineCacheTest : public VulkanTest {
     std::filesystem::remove(path_);
   }
   void TearDown() override {
-    SetPipelineCacheLocation("", "");
+    SetPipelineCacheFile("", "");
     std::filesystem::remove(path_);
     VulkanTest::TearDown();
   }
@@ -259,7 +259,7 @@ void CreatePipelineOn(RenderDevice& device) {
 }
 
 TEST_F(VulkanPipelineCacheTest, SavedCacheLoadsInTheNextDevice) {
-  SetPipelineCacheLocation(path_, "orvane test");
+  SetPipelineCacheFile(path_, "orvane test");
   uint64_t saved = 0;
   {
     testing::internal::CaptureStderr();
@@ -279,13 +279,13 @@ TEST_F(VulkanPipelineCacheTest, SavedCacheLoadsInTheNextDevice) {
 }
 
 TEST_F(VulkanPipelineCacheTest, ACacheForAnotherKeyLoadsNothingAndIsReplaced) {
-  SetPipelineCacheLocation(path_, "one key");
+  SetPipelineCacheFile(path_, "one key");
   {
     auto first = interface_->createDevice("");
     CreatePipelineOn(*first);
     ASSERT_TRUE(first->savePipelineCache());
   }
-  SetPipelineCacheLocation(path_, "another key");
+  SetPipelineCacheFile(path_, "another key");
   auto second = interface_->createDevice("");
   auto* vulkan = static_cast<VulkanDevice*>(second.get());
   EXPECT_EQ(vulkan->pipelineCacheSize, 0u);
@@ -295,7 +295,7 @@ TEST_F(VulkanPipelineCacheTest, ACacheForAnotherKeyLoadsNothingAndIsReplaced) {
 }
 
 TEST_F(VulkanPipelineCacheTest, ACacheOfTheSizeInTheFileIsNotSavedAgain) {
-  SetPipelineCacheLocation(path_, "orvane test");
+  SetPipelineCacheFile(path_, "orvane test");
   size_t size = 0;
   uint64_t key = 0;
   {

@@ -174,9 +174,11 @@ void OrvaneApp::RequestExit(std::string_view reason) {
     if (window()) {
       if (window()->IsOpen()) window()->RequestClose();
     } else if (!app_context().SupportsWindows()) {
-      // The tool modes' context has no window whose closing would end the
-      // process: end it as closing would, or the request would be lost and
-      // the run would never end.
+      // An exit is asked for by closing the window, whose closing ends the
+      // process; with no window that alone would do nothing. The shader tool
+      // modes run on a context without windows, so there the request ends
+      // the process as the closing would, or a dump run that asked to exit
+      // would never end.
       EndAsClosed();
     }
   });

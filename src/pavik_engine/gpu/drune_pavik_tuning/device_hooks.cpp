@@ -120,7 +120,7 @@ void BeforeDeviceCreated(pavik::gpu::Backend backend) {
   const std::filesystem::path file = folder / "pavik_pipelines.bin";
   const std::string key = PipelineCacheKey();
   const std::string path = xrt::path_to_utf8(file);
-  rhi::SetPipelineCacheLocation(path, key);
+  rhi::SetPipelineCacheFile(path, key);
   XRT_LOG_INFO(log, "[pavik] pipeline cache {} (drune_pavik_pipeline_cache), key \"{}\"", path, key);
 }
 
@@ -130,7 +130,7 @@ void OnDeviceCreated(rhi::RenderDevice* device, pavik::gpu::Backend backend) {
   if (vulkan) {
     const bool robust_off = GpuEnhancement(orvane::pavik::RobustnessOffFlag());
     const char* state = !robust_off ? "as the device has it (key off)"
-                        : rhi::IsPipelineRobustnessEnabled(device)
+                        : rhi::PipelineRobustnessSupported(device)
                             ? "off for the game's pipelines (VK_EXT_pipeline_robustness)"
                             : "as the device has it (no VK_EXT_pipeline_robustness)";
     XRT_LOG_INFO(CoreLog(), "[pavik] pipeline robustness (drune_gpu_robustness_off): {}", state);

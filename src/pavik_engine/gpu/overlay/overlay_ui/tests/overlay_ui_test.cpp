@@ -126,6 +126,27 @@ TEST_F(OverlayUiTest, APanelOfTheFirstTickIsDrawnAtEveryPresent) {
   // The font texture is made once; a second present draws the same.
   EXPECT_EQ(present(), first);
   EXPECT_EQ(video().UsedTextureSlotCount(), slots);
+
+  // The same frame is not drawn without a command list, nor into a
+  // framebuffer of no size, whose viewport the device refuses.
+  struct Case {
+    const char* what;
+    bool with_list;
+    uint32_t width;
+    uint32_t height;
+  };
+  const Case cases[] = {
+      {"no command list", false, target.width, target.height},
+      {"width 0", true, 0, target.height},
+      {"height 0", true, target.width, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Bgra> image =
+        Present(target, {1, 1, 1, 1}, [&](rhi::RenderCommandList& list, rhi::RenderFramebuffer&) {
+          DrawAtPresentOn(video(), c.with_list ? &list : nullptr, c.width, c.height);
+        });
+    EXPECT_EQ(PixelAt(image, target, 20, 20), (Bgra{255, 255, 255, 255})) << c.what;
+  }
 }
 
 TEST_F(OverlayUiTest, TickThreadKeepsOneTickPending) {
