@@ -2259,6 +2259,8 @@ VulkanCommandQueue::VulkanCommandQueue(VulkanDevice* device, RenderCommandListTy
       familyIndex = device->queueFamilyIndices[2];
       break;
     default:
+      // Only the three types name a family; a queue of any other type gets
+      // no device queue and cannot submit.
       return;
   }
   std::vector<VulkanQueue>& entries = device->queueFamilies[familyIndex];
@@ -2343,7 +2345,10 @@ void VulkanCommandQueue::executeCommandLists(const RenderCommandList* const* com
 
 void VulkanCommandQueue::waitForCommandFence(RenderCommandFence* fence) {
   auto* vulkanFence = static_cast<VulkanCommandFence*>(fence);
-  // A fence whose submission was refused will never be signalled.
+  // A fence whose submission was refused will never be signalled: waiting
+  // for it without a timeout, as for a fence in flight, would stop the
+  // waiting thread for good. Such a wait returns at once and leaves the
+  // fence unsignalled.
   if (!vulkanFence->pending) {
     return;
   }
@@ -2362,7 +2367,7 @@ VulkanSwapChain::VulkanSwapChain(VulkanCommandQueue* commandQueue, const RenderS
     : window(desc.window),
       format(desc.format),
       textureCount(desc.textureCount),
-      presentWait(desc.presentWait && commandQueue->device->capabilities.presentWait),
+      presentWait(desc.presentWait),
       maxFrameLatency(desc.maxFrameLatency),
       commandQueue(commandQueue) {
   VulkanDevice* device = commandQueue->device;
@@ -2443,6 +2448,9 @@ void VulkanSwapChain::destroySwapChain() {
 
 bool VulkanSwapChain::resize() {
   VulkanDevice* device = commandQueue->device;
+  // A swap chain whose creation stopped early has no surface or no format:
+  // going on would ask a missing surface for its capabilities and create a
+  // swap chain of no format. It stays without a swap chain instead.
   if (surface == VK_NULL_HANDLE || pickedSurfaceFormat.format == VK_FORMAT_UNDEFINED) {
     return false;
   }
@@ -2450,6 +2458,7 @@ bool VulkanSwapChain::resize() {
   if (width == 0 || height == 0) {
     return false;
   }
+  releaseImageViews();
   VkSurfaceCapabilitiesKHR surfaceCapabilities = {};
   vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device->physicalDevice, surface, &surfaceCapabilities);
   width = std::clamp(width, surfaceCapabilities.minImageExtent.width, surfaceCapabilities.maxImageExtent.width);
@@ -2473,8 +2482,10 @@ bool VulkanSwapChain::resize() {
   createInfo.oldSwapchain = vk;
   VkSwapchainKHR newSwapChain = VK_NULL_HANDLE;
   VkResult res = vkCreateSwapchainKHR(device->vk, &createInfo, nullptr, &newSwapChain);
-  // The old swap chain is retired by the call whether or not it succeeded,
-  // so it goes either way; the textures that wrapped its images go with it.
+  // The old swap chain is retired by the call whether or not it succeeded.
+  // Kept after a failure, it would be handed to the next resize as the old
+  // swap chain once more, which Vulkan forbids for a retired one: so it goes
+  // either way, and the textures that wrapped its images go with it.
   destroySwapChain();
   if (res != VK_SUCCESS) {
     PrintFailure("vkCreateSwapchainKHR", res);
@@ -2522,6 +2533,8 @@ bool VulkanSwapChain::resize() {
 bool VulkanSwapChain::present(uint32_t textureIndex, RenderCommandSemaphore** waitSemaphores,
                               uint32_t waitSemaphoreCount) {
   std::vector<VkSemaphore>& semaphores = xrt::base::PerThread<std::vector<VkSemaphore>, struct SemaphoresScratch>();
+  // Before the first successful resize, or after a failed one, there is no
+  // swap chain to present to; the caller rebuilds on false.
   if (vk == VK_NULL_HANDLE) {
     return false;
   }
@@ -2553,6 +2566,9 @@ bool VulkanSwapChain::present(uint32_t textureIndex, RenderCommandSemaphore** wa
 }
 
 void VulkanSwapChain::wait() {
+  // Nothing to wait on without a swap chain, or without present ids: the
+  // counter then stays 0, and only a latency of 0 would still wait, for
+  // present 1, through a command the device need not have.
   if (vk == VK_NULL_HANDLE || !presentWait || currentPresentId < maxFrameLatency) {
     return;
   }
@@ -2582,10 +2598,13 @@ bool VulkanSwapChain::isVsyncEnabled() const {
 }
 
 RenderTexture* VulkanSwapChain::getTexture(uint32_t textureIndex) {
+  // A failed resize leaves no textures (their images went with the swap
+  // chain), so an index asks for nothing then.
   return textureIndex < textures.size() ? textures[textureIndex].get() : nullptr;
 }
 
 bool VulkanSwapChain::acquireTexture(RenderCommandSemaphore* signalSemaphore, uint32_t* textureIndex) {
+  // No swap chain (see present): nothing to acquire from.
   if (vk == VK_NULL_HANDLE) {
     return false;
   }
@@ -2598,15 +2617,21 @@ bool VulkanSwapChain::acquireTexture(RenderCommandSemaphore* signalSemaphore, ui
 bool VulkanSwapChain::isEmpty() const { return vk == VK_NULL_HANDLE || width == 0 || height == 0; }
 
 int32_t VulkanSwapChain::getRefreshRate() const {
-  // Only a device with the display-timing extension has the query.
+  // Only a swap chain on a device with the display-timing extension can be
+  // asked: the query's command is missing otherwise.
   if (vk == VK_NULL_HANDLE || !commandQueue->device->capabilities.displayTiming ||
       vkGetRefreshCycleDurationGOOGLE == nullptr) {
     return 0;
   }
   VkRefreshCycleDurationGOOGLE duration = {};
   const VkResult res = vkGetRefreshCycleDurationGOOGLE(commandQueue->device->vk, vk, &duration);
-  if (res != VK_SUCCESS || duration.refreshDuration == 0) {
-    if (res != VK_SUCCESS) PrintFailure("vkGetRefreshCycleDurationGOOGLE", res);
+  if (res != VK_SUCCESS) {
+    PrintFailure("vkGetRefreshCycleDurationGOOGLE", res);
+    return 0;
+  }
+  // A driver that reports a zero duration can't tell the rate; dividing by
+  // it would give no number at all.
+  if (duration.refreshDuration == 0) {
     return 0;
   }
   return int32_t(std::llround(1e9 / double(duration.refreshDuration)));
