@@ -680,22 +680,32 @@ VulkanAccelerationStructure::~VulkanAccelerationStructure() {
 
 VulkanDescriptorSetLayout::VulkanDescriptorSetLayout(VulkanDevice* device, const RenderDescriptorSetDesc& desc)
     : device(device) {
+  std::vector<VkSampler>& samplers = xrt::base::PerThread<std::vector<VkSampler>, struct ImmutableSamplersScratch>();
   std::vector<VkDescriptorBindingFlags>& bindingFlags =
       xrt::base::PerThread<std::vector<VkDescriptorBindingFlags>, struct BindingFlagsScratch>();
-  immutableSamplers_.resize(desc.descriptorRangesCount);
+  // Every range's immutable samplers are gathered first, so the bindings'
+  // pointers into the list stay valid while the layout is created.
+  samplers.clear();
   for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
     const RenderDescriptorRange& range = desc.descriptorRanges[i];
     if (range.immutableSampler != nullptr) {
       for (uint32_t j = 0; j < range.count; j++) {
-        immutableSamplers_[i].push_back(static_cast<const VulkanSampler*>(range.immutableSampler[j])->vk);
+        samplers.push_back(static_cast<const VulkanSampler*>(range.immutableSampler[j])->vk);
       }
     }
+  }
+  size_t samplerRun = 0;
+  for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
+    const RenderDescriptorRange& range = desc.descriptorRanges[i];
     VkDescriptorSetLayoutBinding binding = {};
     binding.binding = range.binding;
     binding.descriptorType = toDescriptorType(range.type);
     binding.descriptorCount = range.count;
     binding.stageFlags = VK_SHADER_STAGE_ALL;
-    binding.pImmutableSamplers = immutableSamplers_[i].empty() ? nullptr : immutableSamplers_[i].data();
+    if (range.immutableSampler != nullptr) {
+      binding.pImmutableSamplers = samplers.data() + samplerRun;
+      samplerRun += range.count;
+    }
     const uint32_t base = uint32_t(descriptorIndexBases.size());
     descriptorIndexBases.insert(descriptorIndexBases.end(), range.count, base);
     descriptorBindingIndices.insert(descriptorBindingIndices.end(), range.count, uint32_t(setBindings.size()));
@@ -1413,8 +1423,10 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
       viewDesc.dimension = RenderTextureViewDimension(uint32_t(depthAttachment->desc.dimension));
     }
     if (IsCombinedDepthStencil(viewDesc.format)) {
-      // The texture's own view covers the depth aspect only; the attachment
-      // needs depth and stencil.
+      // Made as any texture view is made, the view would cover the depth
+      // aspect only, as the texture's own view does; an attachment of a
+      // combined format must cover both aspects, or Vulkan refuses it and
+      // stencil is neither tested nor kept. So it takes depth and stencil.
       depthView = std::make_unique<VulkanTextureView>(const_cast<VulkanTexture*>(depthAttachment), viewDesc,
                                                       VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT);
       imageViews.push_back(depthView->vk);
