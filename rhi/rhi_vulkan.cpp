@@ -466,7 +466,9 @@ VulkanBuffer::~VulkanBuffer() {
 
 void* VulkanBuffer::map(uint32_t, const RenderRange* readRange) {
   // Memory the GPU wrote is made visible to the CPU first when it is not
-  // host-coherent (the allocator skips coherent memory).
+  // host-coherent (the allocator skips coherent memory). Handed back at
+  // once, as a persistent mapping would be, the pointer would read what the
+  // CPU's cache held before the GPU wrote, on such memory.
   const VkDeviceSize offset = readRange != nullptr ? readRange->begin : 0;
   const VkDeviceSize size =
       (readRange != nullptr && readRange->end > readRange->begin) ? readRange->end - readRange->begin : VK_WHOLE_SIZE;
@@ -1123,8 +1125,12 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const Rende
                                            desc.primitiveTopology == RenderPrimitiveTopology::TRIANGLE_STRIP;
   }
 
-  // The command list sets one viewport and one scissor rectangle (from index
-  // 0), so the pipeline declares one of each whatever its target count.
+  // A viewport and a scissor count of one per render target (one with only
+  // a depth target) would give a two-target pipeline two of each, which
+  // needs the multi-viewport feature the device does not enable, while the
+  // command list sets viewport and scissor 0 only; a pipeline with no target
+  // at all would have none. The pipeline declares one of each whatever its
+  // target count.
   VkPipelineViewportStateCreateInfo viewportState = {};
   viewportState.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
   viewportState.viewportCount = 1;
