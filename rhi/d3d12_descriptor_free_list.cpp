@@ -23,7 +23,7 @@ void D3D12DescriptorFreeList::removeBlock(BlocksByOffset::iterator block) {
 
 uint32_t D3D12DescriptorFreeList::allocate(uint32_t count) {
   std::lock_guard lock(mutex_);
-  if (count == 0 || freeCount_ < count) {
+  if (freeCount_ < count) {
     return kNoSpace;
   }
   const auto fit = freeBlocksBySize_.lower_bound(count);

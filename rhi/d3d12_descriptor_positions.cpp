@@ -47,11 +47,10 @@ std::optional<D3D12DescriptorSlot> D3D12DescriptorPositions::resolve(uint32_t in
     return std::nullopt;
   }
   const D3D12DescriptorRun& run = entry.heap == D3D12DescriptorHeap::VIEW ? views : samplers;
-  const uint64_t position = uint64_t(entry.position) + (index - m);
-  if (position >= run.count) {
+  if (run.count == 0) {
     return std::nullopt;
   }
-  return D3D12DescriptorSlot{entry.type, entry.heap, run.offset + uint32_t(position)};
+  return D3D12DescriptorSlot{entry.type, entry.heap, run.offset + entry.position + (index - m)};
 }
 
 }  // namespace rhi

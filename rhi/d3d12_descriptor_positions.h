@@ -6,6 +6,9 @@
 // A range with immutable samplers has no descriptors of its own (its samplers
 // are static samplers of the root signature), so it takes no heap positions
 // and the set's runs line up with the root signature's descriptor tables.
+// Counted among the view positions, as every range but a plain sampler range
+// otherwise is, it would shift each later view range of the set one table
+// offset away from where the root signature looks for it.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +42,12 @@ class D3D12DescriptorPositions {
   uint32_t samplerCount() const { return samplerCount_; }
 
   // The slot of flat index `index`, or none when the index names a static
-  // sampler or lies outside the set's run in its heap (a run that was never
-  // allocated has count 0), so a write never lands in another set's run.
-  // Indices past the bounded ranges run on through a boundless last range.
+  // sampler or the set has no run in its heap. A run that could not be
+  // allocated has count 0 and offset 0, and the set's owner has no way to
+  // know it: its writes would otherwise land at the start of the heap, in
+  // another set's descriptors. Indices past the bounded ranges run on
+  // through a boundless last range; keeping an index inside the set is the
+  // caller's part, and it is not checked.
   std::optional<D3D12DescriptorSlot> resolve(uint32_t index, D3D12DescriptorRun views,
                                              D3D12DescriptorRun samplers) const;
 

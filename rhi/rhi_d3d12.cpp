@@ -140,6 +140,8 @@ HRESULT CreateNativeQueue(ID3D12Device* device, D3D12_COMMAND_LIST_TYPE type, Co
 D3D12CommandQueue::D3D12CommandQueue(D3D12Device* device, RenderCommandListType type) : device(device), type(type) {
   D3D12_COMMAND_LIST_TYPE nativeType;
   if (!ToCommandListType(type, &nativeType)) {
+    // Only the three types have a native list type; any other leaves the
+    // queue without a native queue.
     return;
   }
   const HRESULT res = CreateNativeQueue(device->d3dDevice.Get(), nativeType, &d3d);
@@ -254,6 +256,8 @@ D3D12SwapChain::D3D12SwapChain(D3D12CommandQueue* queue, const RenderSwapChainDe
 D3D12SwapChain::~D3D12SwapChain() {
   releaseBuffers();
   d3d.Reset();
+  // What becomes of the frame-latency waitable object at the end is not
+  // given; the swap chain took it, and its handle is closed with it.
   if (waitableObject != nullptr) {
     CloseHandle(waitableObject);
   }
@@ -286,6 +290,8 @@ void D3D12SwapChain::releaseBuffers() {
 bool D3D12SwapChain::present(uint32_t, RenderCommandSemaphore**, uint32_t) {
   const UINT syncInterval = vsync && !presentWait ? 1 : 0;
   const UINT flags = !vsync && (swapChainFlags & DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING) != 0 ? DXGI_PRESENT_ALLOW_TEARING : 0;
+  // A swap chain whose creation failed has nothing to present (calling
+  // through it would fault); false makes the caller rebuild.
   return d3d && SUCCEEDED(d3d->Present(syncInterval, flags));
 }
 
@@ -297,6 +303,8 @@ void D3D12SwapChain::wait() {
 
 bool D3D12SwapChain::resize() {
   clientSize(&width, &height);
+  // Without a swap chain (its creation failed) there are no buffers to
+  // resize; calling through it would fault.
   if (width == 0 || height == 0 || !d3d) {
     return false;
   }
@@ -321,6 +329,7 @@ bool D3D12SwapChain::needsResize() const {
 }
 
 bool D3D12SwapChain::acquireTexture(RenderCommandSemaphore*, uint32_t* textureIndex) {
+  // No swap chain (see present): no back buffer to name.
   if (!d3d) {
     return false;
   }

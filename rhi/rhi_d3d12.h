@@ -127,7 +127,10 @@ class D3D12TextureView : public RenderTextureView {
 };
 
 // The depth-stencil form of the typeless combined depth formats
-// (R32G8X24 and R24G8); other formats unchanged.
+// (R32G8X24 and R24G8); other formats unchanged. Only the 32-bit form's
+// depth-stencil format is given for depth views and pipelines; the 24-bit
+// textures are typeless too and a depth view can't take a typeless format,
+// so they take the matching D24_UNORM_S8_UINT.
 DXGI_FORMAT toDepthStencilFormat(DXGI_FORMAT format);
 
 // The Direct3D 12 encoding of a component mapping (0x1688 for the identity).
@@ -264,9 +267,6 @@ class D3D12Framebuffer : public RenderFramebuffer {
   std::vector<uint32_t> colorHandleIndices;
   D3D12_CPU_DESCRIPTOR_HANDLE depthHandle = {};
   uint32_t depthHandleIndex = kNoDescriptor;
-
- private:
-  void releaseDescriptors();
 };
 
 class D3D12QueryPool : public RenderQueryPool {

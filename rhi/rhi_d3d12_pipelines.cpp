@@ -135,7 +135,11 @@ D3D12PipelineLayout::D3D12PipelineLayout(D3D12Device* device, const RenderPipeli
       const RenderDescriptorRange& range = set.descriptorRanges[r];
       const bool boundless = set.lastRangeIsBoundless && r + 1 == set.descriptorRangesCount;
       if (range.immutableSampler != nullptr) {
-        // One static sampler per sampler, on consecutive registers.
+        // One static sampler per sampler. How the samplers of a range of
+        // several are numbered is not given: all on the range's one register
+        // the serialiser refuses the layout, so they take consecutive
+        // registers from the range's binding, as a sampler array declared at
+        // that register does.
         for (uint32_t i = 0; i < range.count; i++) {
           const auto* sampler = static_cast<const D3D12Sampler*>(range.immutableSampler[i]);
           const D3D12_SAMPLER_DESC& native = sampler->samplerDesc;
@@ -349,12 +353,16 @@ D3D12GraphicsPipeline::D3D12GraphicsPipeline(D3D12Device* device, const RenderGr
   stateDesc.PS = Bytecode(desc.pixelShader);
   stateDesc.GS = Bytecode(desc.geometryShader);
 
-  // Guard against overwritten targets: every target keeps its own blend
-  // state and write mask, as on Vulkan. With one state for all, a target
-  // the renderer leaves unwritten (write mask 0) would take the first
-  // target's mask and be drawn over. Logic operations apply to all targets
-  // alike (Direct3D 12 allows them only without independent blending), so
-  // they take target 0's.
+  // Two readings meet here. The pipeline's own translation has independent
+  // blending off, so that every target takes the first target's blend state
+  // and write mask; the renderer makes its depth-only resolve pipeline by
+  // giving the second target a write mask of 0, and a draw's targets take
+  // the game's blend controls and write masks one by one. With the first
+  // target's state for all, the depth-only resolve would draw over the
+  // second target and a draw would write targets the game keeps: every
+  // target keeps its own blend state and write mask, as on Vulkan. Logic
+  // operations apply to all targets alike (Direct3D 12 allows them only
+  // without independent blending), so they take target 0's.
   const uint32_t targetCount = std::min(desc.renderTargetCount, 8u);
   stateDesc.BlendState.AlphaToCoverageEnable = desc.alphaToCoverageEnabled;
   stateDesc.BlendState.IndependentBlendEnable = !desc.logicOpEnabled;

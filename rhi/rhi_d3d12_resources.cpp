@@ -359,7 +359,8 @@ void D3D12QueryPool::queryAllResults() {
 
 namespace {
 
-constexpr const char* kNoFreeSpace = "Allocator was unable to find free space for the set.\n";
+// Printed without a line break, for a set and for a framebuffer alike.
+constexpr const char* kNoFreeSpace = "Allocator was unable to find free space for the set.";
 
 D3D12DescriptorRun AllocateRun(D3D12DescriptorHeapAllocator& allocator, uint32_t count) {
   const uint32_t offset = allocator.allocate(count);
@@ -425,6 +426,8 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
     }
     case RenderDescriptorRangeType::FORMATTED_BUFFER:
     case RenderDescriptorRangeType::READ_WRITE_FORMATTED_BUFFER: {
+      // These slots need a formatted view; without one there is no format
+      // to read (the view would be read through a null pointer): no write.
       if (formatted == nullptr) {
         return;
       }
@@ -443,6 +446,8 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
     }
     case RenderDescriptorRangeType::STRUCTURED_BUFFER:
     case RenderDescriptorRangeType::READ_WRITE_STRUCTURED_BUFFER: {
+      // Likewise a structured view, whose stride divides the size: none, or
+      // a stride of 0, writes nothing rather than fault.
       if (bufferStructuredView == nullptr || bufferStructuredView->structureByteStride == 0) {
         return;
       }
@@ -686,11 +691,8 @@ D3D12Framebuffer::D3D12Framebuffer(D3D12Device* device, const RenderFramebufferD
     const auto* texture = view != nullptr ? view->texture : static_cast<const D3D12Texture*>(desc.colorAttachments[i]);
     const uint32_t index = device->colorTargetHeapAllocator->allocate(1);
     if (index == D3D12DescriptorHeapAllocator::kNoSpace) {
-      // A framebuffer without one of its attachments would draw every later
-      // attachment into the wrong target: it gets none at all.
       fputs(kNoFreeSpace, stderr);
-      releaseDescriptors();
-      return;
+      continue;
     }
     const AttachmentView attachment = Attachment(texture, view);
     D3D12_RENDER_TARGET_VIEW_DESC rtv = {};
@@ -746,7 +748,6 @@ D3D12Framebuffer::D3D12Framebuffer(D3D12Device* device, const RenderFramebufferD
   const uint32_t index = device->depthTargetHeapAllocator->allocate(1);
   if (index == D3D12DescriptorHeapAllocator::kNoSpace) {
     fputs(kNoFreeSpace, stderr);
-    releaseDescriptors();
     return;
   }
   const AttachmentView attachment = Attachment(texture, view);
@@ -786,23 +787,13 @@ D3D12Framebuffer::D3D12Framebuffer(D3D12Device* device, const RenderFramebufferD
   }
 }
 
-void D3D12Framebuffer::releaseDescriptors() {
+D3D12Framebuffer::~D3D12Framebuffer() {
   for (uint32_t index : colorHandleIndices) {
     device->colorTargetHeapAllocator->free(index, 1);
   }
-  colorTargets.clear();
-  colorHandles.clear();
-  colorHandleIndices.clear();
   if (depthHandleIndex != kNoDescriptor) {
     device->depthTargetHeapAllocator->free(depthHandleIndex, 1);
   }
-  depthTarget = nullptr;
-  depthHandle = {};
-  depthHandleIndex = kNoDescriptor;
-  width = 0;
-  height = 0;
 }
-
-D3D12Framebuffer::~D3D12Framebuffer() { releaseDescriptors(); }
 
 }  // namespace rhi

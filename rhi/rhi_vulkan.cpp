@@ -472,7 +472,9 @@ VulkanBuffer::~VulkanBuffer() {
 
 void* VulkanBuffer::map(uint32_t, const RenderRange* readRange) {
   // Memory the GPU wrote is made visible to the CPU first when it is not
-  // host-coherent (the allocator skips coherent memory).
+  // host-coherent (the allocator skips coherent memory). Handed back at
+  // once, as a persistent mapping would be, the pointer would read what the
+  // CPU's cache held before the GPU wrote, on such memory.
   const VkDeviceSize offset = readRange != nullptr ? readRange->begin : 0;
   const VkDeviceSize size =
       (readRange != nullptr && readRange->end > readRange->begin) ? readRange->end - readRange->begin : VK_WHOLE_SIZE;
@@ -686,22 +688,32 @@ VulkanAccelerationStructure::~VulkanAccelerationStructure() {
 
 VulkanDescriptorSetLayout::VulkanDescriptorSetLayout(VulkanDevice* device, const RenderDescriptorSetDesc& desc)
     : device(device) {
+  std::vector<VkSampler>& samplers = xrt::base::PerThread<std::vector<VkSampler>, struct ImmutableSamplersScratch>();
   std::vector<VkDescriptorBindingFlags>& bindingFlags =
       xrt::base::PerThread<std::vector<VkDescriptorBindingFlags>, struct BindingFlagsScratch>();
-  immutableSamplers_.resize(desc.descriptorRangesCount);
+  // Every range's immutable samplers are gathered first, so the bindings'
+  // pointers into the list stay valid while the layout is created.
+  samplers.clear();
   for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
     const RenderDescriptorRange& range = desc.descriptorRanges[i];
     if (range.immutableSampler != nullptr) {
       for (uint32_t j = 0; j < range.count; j++) {
-        immutableSamplers_[i].push_back(static_cast<const VulkanSampler*>(range.immutableSampler[j])->vk);
+        samplers.push_back(static_cast<const VulkanSampler*>(range.immutableSampler[j])->vk);
       }
     }
+  }
+  size_t samplerRun = 0;
+  for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
+    const RenderDescriptorRange& range = desc.descriptorRanges[i];
     VkDescriptorSetLayoutBinding binding = {};
     binding.binding = range.binding;
     binding.descriptorType = toDescriptorType(range.type);
     binding.descriptorCount = range.count;
     binding.stageFlags = VK_SHADER_STAGE_ALL;
-    binding.pImmutableSamplers = immutableSamplers_[i].empty() ? nullptr : immutableSamplers_[i].data();
+    if (range.immutableSampler != nullptr) {
+      binding.pImmutableSamplers = samplers.data() + samplerRun;
+      samplerRun += range.count;
+    }
     const uint32_t base = uint32_t(descriptorIndexBases.size());
     descriptorIndexBases.insert(descriptorIndexBases.end(), range.count, base);
     descriptorBindingIndices.insert(descriptorBindingIndices.end(), range.count, uint32_t(setBindings.size()));
@@ -1119,8 +1131,12 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const Rende
                                            desc.primitiveTopology == RenderPrimitiveTopology::TRIANGLE_STRIP;
   }
 
-  // The command list sets one viewport and one scissor rectangle (from index
-  // 0), so the pipeline declares one of each whatever its target count.
+  // A viewport and a scissor count of one per render target (one with only
+  // a depth target) would give a two-target pipeline two of each, which
+  // needs the multi-viewport feature the device does not enable, while the
+  // command list sets viewport and scissor 0 only; a pipeline with no target
+  // at all would have none. The pipeline declares one of each whatever its
+  // target count.
   VkPipelineViewportStateCreateInfo viewportState = {};
   viewportState.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
   viewportState.viewportCount = 1;
@@ -1419,8 +1435,10 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
       viewDesc.dimension = RenderTextureViewDimension(uint32_t(depthAttachment->desc.dimension));
     }
     if (IsCombinedDepthStencil(viewDesc.format)) {
-      // The texture's own view covers the depth aspect only; the attachment
-      // needs depth and stencil.
+      // Made as any texture view is made, the view would cover the depth
+      // aspect only, as the texture's own view does; an attachment of a
+      // combined format must cover both aspects, or Vulkan refuses it and
+      // stencil is neither tested nor kept. So it takes depth and stencil.
       depthView = std::make_unique<VulkanTextureView>(const_cast<VulkanTexture*>(depthAttachment), viewDesc,
                                                       VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT);
       imageViews.push_back(depthView->vk);
@@ -2265,6 +2283,8 @@ VulkanCommandQueue::VulkanCommandQueue(VulkanDevice* device, RenderCommandListTy
       familyIndex = device->queueFamilyIndices[2];
       break;
     default:
+      // Only the three types name a family; a queue of any other type gets
+      // no device queue and cannot submit.
       return;
   }
   std::vector<VulkanQueue>& entries = device->queueFamilies[familyIndex];
@@ -2349,7 +2369,10 @@ void VulkanCommandQueue::executeCommandLists(const RenderCommandList* const* com
 
 void VulkanCommandQueue::waitForCommandFence(RenderCommandFence* fence) {
   auto* vulkanFence = static_cast<VulkanCommandFence*>(fence);
-  // A fence whose submission was refused will never be signalled.
+  // A fence whose submission was refused will never be signalled: waiting
+  // for it without a timeout, as for a fence in flight, would stop the
+  // waiting thread for good. Such a wait returns at once and leaves the
+  // fence unsignalled.
   if (!vulkanFence->pending) {
     return;
   }
@@ -2368,7 +2391,7 @@ VulkanSwapChain::VulkanSwapChain(VulkanCommandQueue* commandQueue, const RenderS
     : window(desc.window),
       format(desc.format),
       textureCount(desc.textureCount),
-      presentWait(desc.presentWait && commandQueue->device->capabilities.presentWait),
+      presentWait(desc.presentWait),
       maxFrameLatency(desc.maxFrameLatency),
       commandQueue(commandQueue) {
   VulkanDevice* device = commandQueue->device;
@@ -2449,6 +2472,9 @@ void VulkanSwapChain::destroySwapChain() {
 
 bool VulkanSwapChain::resize() {
   VulkanDevice* device = commandQueue->device;
+  // A swap chain whose creation stopped early has no surface or no format:
+  // going on would ask a missing surface for its capabilities and create a
+  // swap chain of no format. It stays without a swap chain instead.
   if (surface == VK_NULL_HANDLE || pickedSurfaceFormat.format == VK_FORMAT_UNDEFINED) {
     return false;
   }
@@ -2456,6 +2482,7 @@ bool VulkanSwapChain::resize() {
   if (width == 0 || height == 0) {
     return false;
   }
+  releaseImageViews();
   VkSurfaceCapabilitiesKHR surfaceCapabilities = {};
   vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device->physicalDevice, surface, &surfaceCapabilities);
   width = std::clamp(width, surfaceCapabilities.minImageExtent.width, surfaceCapabilities.maxImageExtent.width);
@@ -2479,8 +2506,10 @@ bool VulkanSwapChain::resize() {
   createInfo.oldSwapchain = vk;
   VkSwapchainKHR newSwapChain = VK_NULL_HANDLE;
   VkResult res = vkCreateSwapchainKHR(device->vk, &createInfo, nullptr, &newSwapChain);
-  // The old swap chain is retired by the call whether or not it succeeded,
-  // so it goes either way; the textures that wrapped its images go with it.
+  // The old swap chain is retired by the call whether or not it succeeded.
+  // Kept after a failure, it would be handed to the next resize as the old
+  // swap chain once more, which Vulkan forbids for a retired one: so it goes
+  // either way, and the textures that wrapped its images go with it.
   destroySwapChain();
   if (res != VK_SUCCESS) {
     PrintFailure("vkCreateSwapchainKHR", res);
@@ -2528,6 +2557,8 @@ bool VulkanSwapChain::resize() {
 bool VulkanSwapChain::present(uint32_t textureIndex, RenderCommandSemaphore** waitSemaphores,
                               uint32_t waitSemaphoreCount) {
   std::vector<VkSemaphore>& semaphores = xrt::base::PerThread<std::vector<VkSemaphore>, struct SemaphoresScratch>();
+  // Before the first successful resize, or after a failed one, there is no
+  // swap chain to present to; the caller rebuilds on false.
   if (vk == VK_NULL_HANDLE) {
     return false;
   }
@@ -2559,6 +2590,9 @@ bool VulkanSwapChain::present(uint32_t textureIndex, RenderCommandSemaphore** wa
 }
 
 void VulkanSwapChain::wait() {
+  // Nothing to wait on without a swap chain, or without present ids: the
+  // counter then stays 0, and only a latency of 0 would still wait, for
+  // present 1, through a command the device need not have.
   if (vk == VK_NULL_HANDLE || !presentWait || currentPresentId < maxFrameLatency) {
     return;
   }
@@ -2588,10 +2622,13 @@ bool VulkanSwapChain::isVsyncEnabled() const {
 }
 
 RenderTexture* VulkanSwapChain::getTexture(uint32_t textureIndex) {
+  // A failed resize leaves no textures (their images went with the swap
+  // chain), so an index asks for nothing then.
   return textureIndex < textures.size() ? textures[textureIndex].get() : nullptr;
 }
 
 bool VulkanSwapChain::acquireTexture(RenderCommandSemaphore* signalSemaphore, uint32_t* textureIndex) {
+  // No swap chain (see present): nothing to acquire from.
   if (vk == VK_NULL_HANDLE) {
     return false;
   }
@@ -2604,15 +2641,21 @@ bool VulkanSwapChain::acquireTexture(RenderCommandSemaphore* signalSemaphore, ui
 bool VulkanSwapChain::isEmpty() const { return vk == VK_NULL_HANDLE || width == 0 || height == 0; }
 
 int32_t VulkanSwapChain::getRefreshRate() const {
-  // Only a device with the display-timing extension has the query.
+  // Only a swap chain on a device with the display-timing extension can be
+  // asked: the query's command is missing otherwise.
   if (vk == VK_NULL_HANDLE || !commandQueue->device->capabilities.displayTiming ||
       vkGetRefreshCycleDurationGOOGLE == nullptr) {
     return 0;
   }
   VkRefreshCycleDurationGOOGLE duration = {};
   const VkResult res = vkGetRefreshCycleDurationGOOGLE(commandQueue->device->vk, vk, &duration);
-  if (res != VK_SUCCESS || duration.refreshDuration == 0) {
-    if (res != VK_SUCCESS) PrintFailure("vkGetRefreshCycleDurationGOOGLE", res);
+  if (res != VK_SUCCESS) {
+    PrintFailure("vkGetRefreshCycleDurationGOOGLE", res);
+    return 0;
+  }
+  // A driver that reports a zero duration can't tell the rate; dividing by
+  // it would give no number at all.
+  if (duration.refreshDuration == 0) {
     return 0;
   }
   return int32_t(std::llround(1e9 / double(duration.refreshDuration)));

@@ -93,6 +93,8 @@ struct VulkanAccelerationStructure : RenderAccelerationStructure {
 
 struct VulkanDescriptorSetLayout {
   VkDescriptorSetLayout vk = VK_NULL_HANDLE;
+  // One binding per range. Their immutable-sampler pointers point into a
+  // per-thread list that holds the samplers only while the layout is made.
   std::vector<VkDescriptorSetLayoutBinding> setBindings;
   std::vector<uint32_t> descriptorIndexBases;
   std::vector<uint32_t> descriptorBindingIndices;
@@ -102,9 +104,6 @@ struct VulkanDescriptorSetLayout {
   ~VulkanDescriptorSetLayout();
   VulkanDescriptorSetLayout(const VulkanDescriptorSetLayout&) = delete;
   VulkanDescriptorSetLayout& operator=(const VulkanDescriptorSetLayout&) = delete;
-
- private:
-  std::vector<std::vector<VkSampler>> immutableSamplers_;
 };
 
 struct VulkanDescriptorSet : RenderDescriptorSet {

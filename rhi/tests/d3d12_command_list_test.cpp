@@ -125,7 +125,7 @@ TEST_F(D3D12CommandListTest, DescriptorSetsTakeRunsAndAFailedSetWritesNothing) {
   EXPECT_EQ(d3d12.samplerHeapAllocator->freeList.freeCount(), samplersFree);
 }
 
-TEST_F(D3D12CommandListTest, AFramebufferWithoutRoomForAllItsAttachmentsHasNone) {
+TEST_F(D3D12CommandListTest, AFramebufferWithoutRoomForAllItsAttachmentsKeepsThoseThatFit) {
   D3D12DescriptorHeapAllocator& targets = *d3d12Device().colorTargetHeapAllocator;
   auto first = device().createTexture([] {
     RenderTextureDesc desc = Texture2D(8, 4);
@@ -142,10 +142,11 @@ TEST_F(D3D12CommandListTest, AFramebufferWithoutRoomForAllItsAttachmentsHasNone)
   {
     auto framebuffer = device().createFramebuffer(desc);
     const auto* d3dFramebuffer = static_cast<D3D12Framebuffer*>(framebuffer.get());
-    EXPECT_TRUE(d3dFramebuffer->colorHandles.empty());
-    EXPECT_EQ(framebuffer->getWidth(), 0u);
-    EXPECT_EQ(targets.freeList.freeCount(), 1u) << "the descriptor it took is returned";
+    EXPECT_EQ(d3dFramebuffer->colorHandles.size(), 1u) << "the second attachment is left out";
+    EXPECT_EQ(framebuffer->getWidth(), 8u);
+    EXPECT_EQ(targets.freeList.freeCount(), 0u);
   }
+  EXPECT_EQ(targets.freeList.freeCount(), 1u) << "the descriptor it took is returned";
   targets.free(taken, free - 1);
   auto framebuffer = device().createFramebuffer(desc);
   EXPECT_EQ(static_cast<D3D12Framebuffer*>(framebuffer.get())->colorHandles.size(), 2u);

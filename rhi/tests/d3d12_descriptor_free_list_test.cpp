@@ -58,9 +58,20 @@ TEST(D3D12DescriptorFreeList, EqualBlocksAreTakenInTheOrderTheyWereEntered) {
   EXPECT_EQ(list.allocate(10), 10u);
 }
 
+TEST(D3D12DescriptorFreeList, AZeroCountNamesTheSmallestBlockAndTakesNothing) {
+  D3D12DescriptorFreeList list(64);
+  ASSERT_EQ(list.allocate(16), 0u);
+  ASSERT_EQ(list.allocate(8), 16u);
+  list.free(0, 16);
+  EXPECT_EQ(list.allocate(0), 0u);
+  EXPECT_EQ(list.freeBlocks(), (Blocks{{0, 16}, {24, 40}}));
+  EXPECT_EQ(list.freeCount(), 56u);
+}
+
 TEST(D3D12DescriptorFreeList, AnEmptyHeapRefusesEveryAllocation) {
   D3D12DescriptorFreeList list(0);
   EXPECT_EQ(list.allocate(1), kNoSpace);
+  EXPECT_EQ(list.allocate(0), kNoSpace);
   EXPECT_EQ(list.freeCount(), 0u);
   EXPECT_TRUE(list.freeBlocks().empty());
 }

@@ -155,6 +155,16 @@ TEST_F(VulkanSwapChainTest, VsyncOffWantsImmediateModeWhereTheSurfaceHasIt) {
   ASSERT_TRUE(PresentFrame(1.0f));
 }
 
+TEST_F(VulkanSwapChainTest, PresentWaitIsTheDescriptionsWhateverTheDevice) {
+  // The renderer asks for present wait only where the device offers it; the
+  // swap chain takes the description as it is.
+  CreateSwapChain(true);
+  const auto* vulkan = static_cast<VulkanSwapChain*>(swapChain_.get());
+  EXPECT_TRUE(vulkan->presentWait);
+  EXPECT_EQ(vulkan->maxFrameLatency, 2u);
+  EXPECT_EQ(vulkan->currentPresentId, 0u);
+}
+
 TEST_F(VulkanSwapChainTest, PresentWaitCountsPresentsAndWaitsForTheOneBeforeTheLast) {
   if (!device().getCapabilities().presentWait) GTEST_SKIP() << "no present wait";
   CreateSwapChain(true);
