@@ -54,6 +54,26 @@ TEST(TiledOffsetTest, EveryBlockOfAVolumeHasItsOwnOffset) {
   }
 }
 
+// Blocks whose offsets were worked out by hand from the tiling formulas:
+// the two tests above see only that no two blocks share an offset.
+TEST(TiledOffsetTest, KnownBlocksLieAtTheirOffsets) {
+  const struct {
+    uint32_t x, y, pitch, log2Bytes, offset;
+  } surface[] = {{0, 0, 32, 2, 0},      {1, 0, 32, 2, 4},         {7, 1, 32, 2, 60},       {8, 3, 64, 2, 336},
+                 {33, 17, 64, 0, 2577}, {5, 40, 96, 4, 58016},    {100, 70, 128, 3, 91904}};
+  for (const auto& c : surface) {
+    EXPECT_EQ(TiledOffset2D(c.x, c.y, c.pitch, c.log2Bytes), c.offset) << c.x << "," << c.y;
+  }
+  const struct {
+    uint32_t x, y, z, pitch, height, log2Bytes, offset;
+  } volume[] = {{0, 0, 0, 32, 32, 2, 0}, {3, 9, 1, 32, 32, 2, 3228}, {40, 20, 5, 64, 32, 0, 15840},
+                {9, 33, 6, 32, 64, 4, 215280}};
+  for (const auto& c : volume) {
+    EXPECT_EQ(TiledOffset3D(c.x, c.y, c.z, c.pitch, c.height, c.log2Bytes), c.offset)
+        << c.x << "," << c.y << "," << c.z;
+  }
+}
+
 TEST(GuestFormatBlockSizeTest, KnowsTheBlockFormats) {
   const struct {
     uint32_t format, width, height;
@@ -97,6 +117,36 @@ TEST(TextureLevelLayoutTest, SmallPackedTextureLiesInItsMipTail) {
   EXPECT_EQ(level1.offset, 0u);
   EXPECT_EQ(level1.tailX, 2u);
   EXPECT_EQ(level1.tailY, 0u);
+}
+
+// Where a level lies in the packed tail, k levels after the one that starts
+// it: for k up to 2 at 16 >> k in y when the width is larger (else in x);
+// then at the larger size >> (k - 2) in x when the width is larger (else in
+// y), with a z of 4 once that offset is 3 or less.
+TEST(TextureLevelLayoutTest, TailLevelsTakeTheirPlacesInTheTail) {
+  const FetchConstant square = MakeFetch({.width = 256, .height = 256, .tiled = true, .pitchTexels = 256,
+                                          .packedMips = true, .maxMip = 8});  // the tail starts at level 4
+  const FetchConstant wide = MakeFetch({.width = 64, .height = 16, .tiled = true, .pitchTexels = 64,
+                                        .packedMips = true, .maxMip = 6});  // the base starts the tail
+  const FetchConstant volume = MakeFetch({.width = 16, .height = 16, .depth = 16,
+                                          .dimension = TextureDimension::k3D, .tiled = true, .pitchTexels = 32,
+                                          .packedMips = true, .maxMip = 4});
+  const struct {
+    const char* name;
+    const FetchConstant& fetch;
+    uint32_t level, tailX, tailY, tailZ;
+  } cases[] = {
+      {"square", square, 4, 16, 0, 0}, {"square", square, 6, 4, 0, 0}, {"square", square, 7, 0, 8, 0},
+      {"square", square, 8, 0, 4, 0},  {"wide", wide, 1, 0, 8, 0},     {"wide", wide, 3, 32, 0, 0},
+      {"volume", volume, 3, 0, 8, 0},  {"volume", volume, 4, 0, 4, 0},  {"volume", volume, 5, 0, 2, 4},
+  };
+  for (const auto& c : cases) {
+    const TextureLevel level = TextureLevelLayout(c.fetch, c.level);
+    EXPECT_TRUE(level.packed) << c.name << " level " << c.level;
+    EXPECT_EQ(level.tailX, c.tailX) << c.name << " level " << c.level;
+    EXPECT_EQ(level.tailY, c.tailY) << c.name << " level " << c.level;
+    EXPECT_EQ(level.tailZ, c.tailZ) << c.name << " level " << c.level;
+  }
 }
 
 TEST(TextureLevelLayoutTest, MipLevelsFollowEachOtherFromTheMipPage) {

@@ -79,11 +79,9 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
     case TextureDimension::k1D: break;
   }
   if (address == 0) return b;
-  const uint8_t* header = GuestToHost(address + 28);
-  if (header == nullptr) return b;
 
   const uint64_t frame = TextureFrame();
-  FetchConstant h = ReadFetchConstant(header);
+  FetchConstant h = ReadFetchConstant(GuestToHost(address + 28));
   if (FetchType(h) != kFetchTypeTexture || FetchBasePage(h) != FetchBasePage(device)) h = device;
   if (FetchType(h) == kFetchTypeTexture && FetchType(device) == kFetchTypeTexture && h != device) {
     const FetchConstant hi = IdentityWords(h);

@@ -10,8 +10,7 @@
 namespace pavik::gpu {
 
 void ConvertTextureRows(const PendingConversion& p) {
-  const uint32_t blockBytes = p.format.guestBytesPerBlock;
-  if (blockBytes == 0 || p.widthBlocks == 0 || !std::has_single_bit(blockBytes)) return;
+  const uint32_t blockBytes = p.format.guestBytesPerBlock;  // a power of two
   const uint32_t log2Bytes = uint32_t(std::countr_zero(blockBytes));
   const bool is3D = FetchDimension(p.fetch) == TextureDimension::k3D;
   const bool tiled = FetchTiled(p.fetch);

@@ -81,6 +81,31 @@ TEST_F(TextureBindingTest, ANullObjectOrAnUnsupportedFormatGivesTheNullSlotOfThe
   EXPECT_TRUE(log.Contains("format 1 1x1x1 not supported"));
 }
 
+// A bind without an open command list cannot record the upload: the texture
+// stays empty, which the bind says, and the next frame's bind uploads it.
+TEST_F(TextureBindingTest, AnUploadWithoutACommandListFailsAndTheNextFramesBindMakesIt) {
+  TextureShape shape;
+  shape.width = shape.height = 16;
+  shape.tiled = true;
+  shape.basePage = 0x6400;
+  Header(MakeFetch(shape));
+  video().EndFrameLocked(nullptr, nullptr);
+  video().RetireAllFramesLocked();
+  ASSERT_EQ(video().CurrentCommandList(), nullptr);
+  xrt::testkit::LogRecorder log;
+  TextureBindNote note;
+  BindTextureLocked(object_, MakeFetch(shape), &note);
+  ASSERT_NE(note.record, nullptr);
+  EXPECT_FALSE(note.record->uploaded);
+  EXPECT_TRUE(log.Contains("16x16 format 6, tiled) sampled with nothing written to it (the upload from guest "
+                           "memory failed)"));
+  ASSERT_TRUE(video().EnsureCommandListLocked());
+  AdvanceTextureFrame();
+  BindTextureLocked(object_, MakeFetch(shape), &note);
+  EXPECT_TRUE(note.record->uploaded);
+  SubmitAndWait();
+}
+
 TEST_F(TextureBindingTest, AOneDimensionalTextureWithTheStackedBitIsNoArray) {
   TextureShape shape;
   shape.dimension = TextureDimension::k1D;

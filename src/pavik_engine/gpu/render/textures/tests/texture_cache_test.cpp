@@ -219,5 +219,49 @@ TEST_F(TextureEvictionTest, BelowTheSlotWatermarkWithoutAMemoryBudgetNothingIsRe
   EXPECT_TRUE(Present(0xA0021000)) << "the device memory is far from its budget";
 }
 
+// The memory figures count every level and layer of a host texture: arrays
+// and cubes by their layers (an array of one layer has two), volumes by
+// their depth at each level, block formats in 4 x 4 blocks.
+class TextureMemoryTest : public testing_support::HeadlessVideoTest {
+ protected:
+  void TearDown() override {
+    for (uint32_t object : objects_) ReleaseTexture(object);
+    HeadlessVideoTest::TearDown();
+  }
+  TextureRecord* Bound(const TextureShape& shape) {
+    const FetchConstant fetch = MakeFetch(shape);
+    const uint32_t object = Alloc(64);
+    for (uint32_t i = 0; i < 6; ++i) Poke<uint32_t>(object + 28 + 4 * i, fetch[i]);
+    objects_.push_back(object);
+    TextureBindNote note;
+    BindTextureLocked(object, fetch, &note);
+    FlushPendingTextureConversions();
+    return note.record;
+  }
+  std::vector<uint32_t> objects_;
+};
+
+TEST_F(TextureMemoryTest, EveryLevelAndLayerIsCounted) {
+  const struct {
+    const char* name;
+    TextureShape shape;
+    uint64_t bytes;
+  } cases[] = {
+      {"cube", {.width = 8, .height = 8, .depth = 6, .dimension = TextureDimension::kCube}, 4 * 6 * 8 * 8},
+      {"array of one layer", {.width = 8, .height = 8, .stacked = true}, 4 * 2 * 8 * 8},
+      {"volume with mips",
+       {.width = 8, .height = 8, .depth = 4, .dimension = TextureDimension::k3D, .maxMip = 2},
+       4 * (4 * 8 * 8 + 2 * 4 * 4 + 1 * 2 * 2)},
+      {"DXT1", {.format = 18, .width = 16, .height = 16, .pitchTexels = 32}, 8 * 4 * 4},
+  };
+  for (const auto& c : cases) {
+    TextureRecord* record = Bound(c.shape);
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_NE(record->texture, nullptr) << c.name;
+    EXPECT_EQ(TextureRecordBytes(*record), c.bytes) << c.name;
+  }
+  SubmitAndWait();
+}
+
 }  // namespace
 }  // namespace pavik::gpu
