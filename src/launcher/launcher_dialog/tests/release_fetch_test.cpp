@@ -1,22 +1,23 @@
 // The update check's request over HTTPS against a server on 127.0.0.1 with
-// a certificate authority made for the test.
+// a certificate authority made for the test, and the release page opened
+// through a stand-in for xdg-open.
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "src/launcher/launcher_dialog/release_fetch_curl.h"
 
@@ -196,6 +197,42 @@ TEST_F(ReleaseFetchTest, FailuresAreTheRequestsOrTheAnswers) {
                                  0),
             0u)
       << result.message;
+}
+
+// The browser is opened through xdg-open: its failure is the page's, and
+// one that runs the browser itself, and so stays, does not hold the caller.
+TEST(ReleasePageTest, XdgOpenAnswersOrStays) {
+  const fs::path folder = fs::temp_directory_path() / ("orvane_xdg_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+  struct Case {
+    const char* what;
+    const char* script;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"opened", "exit 0", true},
+      {"no browser", "exit 3", false},
+      {"the browser in its place",
+       "exec >/dev/null 2>&1 </dev/null; sleep 4; touch \"$0.ended\"", true},
+  };
+  const std::string address = std::string(kReleasePagePrefix) + "v1.6.0";
+  for (const Case& c : cases) {
+    const fs::path script = folder / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n" << c.script << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    EXPECT_EQ(OpenReleasePage(address), c.opened) << c.what;
+    EXPECT_FALSE(fs::exists(folder / "xdg-open.ended")) << c.what;
+  }
+  // The browser that stayed ends, and is reaped, before the next test.
+  int status = 0;
+  for (int i = 0; i < 1000 && !(waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  setenv("PATH", path.c_str(), 1);
+  std::error_code error;
+  fs::remove_all(folder, error);
 }
 
 }  // namespace
