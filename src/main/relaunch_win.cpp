@@ -50,8 +50,9 @@ uint32_t RelaunchWithoutSetupFlags(const std::filesystem::path& exe_path, std::s
   const std::wstring folder = ProgramFolder(exe_path);
   if (!CreateProcessW(exe_path.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                       DETACHED_PROCESS, nullptr, folder.c_str(), &startup, &process)) {
+    const DWORD code = GetLastError();
     error = "Windows would not start " + xrt::path_to_utf8(exe_path.filename()) + " (error " +
-            std::to_string(GetLastError()) + ")";
+            std::to_string(code) + ")";
     return 0;
   }
   CloseHandle(process.hThread);

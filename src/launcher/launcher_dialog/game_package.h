@@ -40,7 +40,12 @@ struct GameSource {
 bool IsRegularFile(const std::filesystem::path& path);
 
 // A regular file, a link that leads to one included: where the game data
-// folder is tested for the game (default.xex).
+// folder is tested for the game (default.xex), and for the shader
+// preparation's files (its tools, the dump's manifest, the translated
+// package), which are the program's own work in its own folder. Of the two
+// ways a file can be told apart, this one follows a link as any open of the
+// file would; IsRegularFile, which refuses one, is kept for the user's copy
+// of the game (its packages and folders) and the DLC folder.
 bool IsFileFollowingLinks(const std::filesystem::path& path);
 // An existing folder that is not a link (or junction).
 bool IsFolder(const std::filesystem::path& path);

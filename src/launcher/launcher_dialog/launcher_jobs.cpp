@@ -31,7 +31,11 @@ void LauncherDialog::StartWorker(std::function<void()> body) {
     }
     XRT_LOG_ERROR(LauncherLog(), "Launcher: {}", message);
     page_ = page_before;
-    if (page_ == LauncherPage::settings) settings_message_ = "Shaders: " + message;
+    if (page_ == LauncherPage::settings) {
+      settings_message_ = "Shaders: " + message;
+    } else if (page_ == LauncherPage::setup) {
+      notice_ = message;  // the done page shows the job's result itself
+    }
   }
 }
 

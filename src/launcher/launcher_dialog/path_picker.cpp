@@ -9,42 +9,34 @@ void StartPathPicker(std::unique_ptr<PathPickerState>& slot, void* owner_window,
   if (!slot) {
     slot = std::make_unique<PathPickerState>();
   }
-  std::thread earlier;
-  {
-    std::lock_guard lock(slot->lock);
-    if (slot->status == kPickRunning) return;
-    earlier = std::move(slot->thread);
-    slot->status = kPickRunning;
-  }
-  if (earlier.joinable()) earlier.join();
+  // An earlier pick's thread has published its outcome (the status is not
+  // "running"), so joining it under the lock returns at once; the new thread
+  // takes the lock only to publish its own.
+  std::lock_guard lock(slot->lock);
+  if (slot->status == kPickRunning) return;
+  if (slot->thread.joinable()) slot->thread.join();
+  slot->status = kPickRunning;
   auto request = std::make_unique<PathPickerRequest>();
   request->state = slot.get();
   request->owner_window = owner_window;
   request->pick_folders = pick_folders ? 1 : 0;
   request->title = title;
   request->extension = extension;
-  std::thread thread(PickPathWithShellDialog, std::move(request));
-  std::lock_guard lock(slot->lock);
-  slot->thread = std::move(thread);
+  slot->thread = std::thread(PickPathWithShellDialog, std::move(request));
 }
 
 uint8_t TakePathPick(std::unique_ptr<PathPickerState>& slot, std::filesystem::path& chosen,
                      std::string& error) {
   if (!slot) return kPickIdle;
-  std::thread finished;
-  uint8_t status;
-  {
-    std::lock_guard lock(slot->lock);
-    status = slot->status;
-    if (status == kPickIdle || status == kPickRunning) return status;
-    if (status == kPickChosen) chosen = slot->path;
-    if (status == kPickFailed) error = slot->error;
-    slot->status = kPickIdle;
-    finished = std::move(slot->thread);
-  }
+  std::lock_guard lock(slot->lock);
+  const uint8_t status = slot->status;
+  if (status == kPickIdle || status == kPickRunning) return status;
+  if (status == kPickChosen) chosen = slot->path;
+  if (status == kPickFailed) error = slot->error;
+  slot->status = kPickIdle;
   // The thread published its outcome as its last step, so this returns at
   // once.
-  if (finished.joinable()) finished.join();
+  if (slot->thread.joinable()) slot->thread.join();
   return status;
 }
 

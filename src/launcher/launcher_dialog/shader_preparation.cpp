@@ -40,8 +40,7 @@ fs::path PavikToolsPath(const fs::path& folder, const std::string& file_name) {
 // without it the translation compiles the SPIR-V package with the program's
 // own glslang, so requiring it would stop the preparation on every machine.
 bool CheckPavikTools(const fs::path& program_folder, std::string& missing) {
-  std::error_code error;
-  if (fs::is_regular_file(PavikToolsPath(program_folder, "shader_common.h"), error)) return true;
+  if (IsFileFollowingLinks(PavikToolsPath(program_folder, "shader_common.h"))) return true;
   missing = "pavik_tools/shader_common.h";
   return false;
 }
@@ -95,7 +94,7 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
   }
 
   const int count = CountDumpedShaders(dump);
-  if (!IsRegularFile(dump / "manifest.csv") || count == 0) {
+  if (!IsFileFollowingLinks(dump / "manifest.csv") || count == 0) {
     result.message = "the dump is empty: is assets/ a complete Ver 1.5 extraction?";
     return result;
   }
@@ -134,7 +133,7 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
                                                 "; see the newest logs/*.log)";
     return result;
   }
-  if (!IsRegularFile(package)) {
+  if (!IsFileFollowingLinks(package)) {
     result.message = "the translator wrote no package (is " + program_name + " this version's build?)";
     return result;
   }

@@ -2,7 +2,9 @@
 // appends what it was given (arguments, the package variable, its working
 // folder) to the file named by FAKE_ORVANE_RECORD and acts as the plan file
 // named by FAKE_ORVANE_PLAN says: key=value lines
-//   dump_exit, dump_bins, dump_manifest, translate_exit, package_from, hang
+//   dump_exit, dump_bins, dump_manifest ("0": none, "link": a link to a
+//   manifest beside the dump folder), translate_exit, package_from,
+//   package_link ("1": the package is a link to the copy beside it), hang
 // ("dump" or "translate": never ends in that run).
 
 #include <chrono>
@@ -62,14 +64,27 @@ int main(int argc, char** argv) {
     for (int i = 0; i < bins; ++i) {
       std::ofstream(fs::path(dump) / ("shader_" + std::to_string(i) + ".bin")) << "container";
     }
-    if (plan["dump_manifest"] != "0") std::ofstream(fs::path(dump) / "manifest.csv") << "hash\n";
+    if (plan["dump_manifest"] == "link") {
+      const fs::path manifest = fs::path(dump).parent_path() / "manifest.real";
+      std::ofstream(manifest) << "hash\n";
+      std::error_code error;
+      fs::create_symlink(manifest, fs::path(dump) / "manifest.csv", error);
+    } else if (plan["dump_manifest"] != "0") {
+      std::ofstream(fs::path(dump) / "manifest.csv") << "hash\n";
+    }
     return std::atoi(plan["dump_exit"].c_str());
   }
   if (!translate.empty()) {
     if (plan["hang"] == "translate") HangForever();
     if (package && !plan["package_from"].empty()) {
       std::error_code error;
-      fs::copy_file(plan["package_from"], package, fs::copy_options::overwrite_existing, error);
+      if (plan["package_link"] == "1") {
+        const fs::path copy = fs::path(package).string() + ".real";
+        fs::copy_file(plan["package_from"], copy, fs::copy_options::overwrite_existing, error);
+        fs::create_symlink(copy, package, error);
+      } else {
+        fs::copy_file(plan["package_from"], package, fs::copy_options::overwrite_existing, error);
+      }
     }
     return std::atoi(plan["translate_exit"].c_str());
   }

@@ -118,19 +118,27 @@ TEST_F(LauncherDialogTest, OpensOnThePageOfItsMode) {
     const char* what;
     int32_t mode;
     bool game;
+    bool linked_game;  // default.xex is a link to the game's file
     bool source;
     LauncherPage page;
   };
   const Case cases[] = {
-      {"setup without game", LauncherDialog::kSetupMode, false, false, LauncherPage::setup},
-      {"setup with game: ready screen", LauncherDialog::kSetupMode, true, false,
+      {"setup without game", LauncherDialog::kSetupMode, false, false, false,
+       LauncherPage::setup},
+      {"setup with game: ready screen", LauncherDialog::kSetupMode, true, false, false,
        LauncherPage::done},
-      {"settings", LauncherDialog::kSettingsMode, true, false, LauncherPage::settings},
-      {"an unusable source", LauncherDialog::kSetupMode, true, true, LauncherPage::setup},
+      {"setup with the game as a link: ready screen", LauncherDialog::kSetupMode, false, true,
+       false, LauncherPage::done},
+      {"settings", LauncherDialog::kSettingsMode, true, false, false, LauncherPage::settings},
+      {"an unusable source", LauncherDialog::kSetupMode, true, false, true, LauncherPage::setup},
   };
   for (const Case& c : cases) {
     fs::remove_all(GameDir());
     if (c.game) PutGame();
+    if (c.linked_game) {
+      Put("kept/default.xex", "XEX2");
+      if (!Link("assets/default.xex", Path("kept/default.xex"))) continue;  // no links here
+    }
     LauncherDialog::Env env = MakeEnv();
     if (c.source) env.setup_source = Path("nothing here");
     LauncherDialog& dialog = Open(std::move(env), c.mode);

@@ -41,5 +41,17 @@ TEST(PathPickerTest, AnOutcomeKeepsThePickerActiveUntilItIsTaken) {
   }
 }
 
+// A second start while a picker is open changes nothing and opens no second
+// dialog.
+TEST(PathPickerTest, ASecondStartWhileOneRunsDoesNothing) {
+  auto slot = std::make_unique<PathPickerState>();
+  slot->status = kPickRunning;
+  const PathPickerState* const state = slot.get();
+  StartPathPicker(slot, nullptr, false, "Pick a disc image", "iso");
+  EXPECT_EQ(slot.get(), state);
+  EXPECT_EQ(slot->status, kPickRunning);
+  EXPECT_FALSE(slot->thread.joinable());
+}
+
 }  // namespace
 }  // namespace orvane::launcher

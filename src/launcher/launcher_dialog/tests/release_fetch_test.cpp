@@ -1,12 +1,17 @@
 // The update check's request over HTTPS against a server on 127.0.0.1 with
-// a certificate authority made for the test.
+// a certificate authority made for the test, and the release page opened
+// through a stand-in for xdg-open.
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "src/launcher/launcher_dialog/update_check.h"
-#include "xrt/base/cvar.h"
+#include "src/launcher/launcher_dialog/release_fetch_curl.h"
 
 extern char** environ;
 
@@ -81,21 +85,23 @@ class ReleaseFetchTest : public ::testing::Test {
 
   void SetUp() override { Trust("ca.pem"); }
 
-  static void Trust(const char* authority) {
-    xrt::cvar::SetFlagByName("orvane_update_ca_file", (folder_ / authority).string());
-  }
+  static void Trust(const char* authority) { authority_ = (folder_ / authority).string(); }
 
   static void Serve(int status, const std::string& mode, const std::string& body) {
     std::ofstream(folder_ / "scenario", std::ios::binary) << status << "\n" << mode << "\n" << body;
   }
 
+  static ReleaseAnswer Fetch(const std::string& host, const std::string& version = "1.5.5") {
+    return FetchLatestReleaseTrusting(host, version, authority_);
+  }
   static UpdateResult Check(const std::string& version = "1.5.5") {
-    return DecideUpdate(FetchLatestRelease(host_, version), version);
+    return DecideUpdate(Fetch(host_, version), version);
   }
 
   static inline fs::path folder_;
   static inline pid_t server_ = 0;
   static inline std::string host_;
+  static inline std::string authority_;
 };
 
 TEST_F(ReleaseFetchTest, AnswersOfTheService) {
@@ -105,6 +111,7 @@ TEST_F(ReleaseFetchTest, AnswersOfTheService) {
     std::string body;
     int kind;
     std::string message;
+    const char* mode = "normal";
   };
   const std::string failed = "Could not check for updates: ";
   const Case cases[] = {
@@ -119,9 +126,14 @@ TEST_F(ReleaseFetchTest, AnswersOfTheService) {
       {"404", 404, "{}", 2, failed + "no release is published yet"},
       {"500", 500, "{}", 2, failed + "GitHub answered HTTP 500"},
       {"no tag", 200, R"({"name": "1.6.0"})", 2, failed + "the answer holds no release tag"},
+      // Redirects are followed over HTTPS only, as WinHTTP follows them.
+      {"moved", 200, R"({"tag_name": "v1.6.0"})", 1, "v1.6.0 is available (this is v1.5.5)",
+       "moved"},
+      {"moved to plain HTTP", 200, R"({"tag_name": "v1.6.0"})", 2,
+       failed + "GitHub answered HTTP 301", "moved_insecure"},
   };
   for (const Case& c : cases) {
-    Serve(c.status, "normal", c.body);
+    Serve(c.status, c.mode, c.body);
     const UpdateResult result = Check();
     EXPECT_EQ(result.kind, c.kind) << c.what;
     EXPECT_EQ(result.message, c.message) << c.what;
@@ -139,7 +151,7 @@ TEST_F(ReleaseFetchTest, OnlyTheTwoHeadersAreSent) {
 
 TEST_F(ReleaseFetchTest, ALargeAnswerIsCutAndStillRead) {
   Serve(200, "big:" + std::to_string(5 << 20), R"({"tag_name": "v1.6.0", "body": ")");
-  const ReleaseAnswer answer = FetchLatestRelease(host_, "1.5.5");
+  const ReleaseAnswer answer = Fetch(host_);
   EXPECT_TRUE(answer.failure.empty()) << answer.failure;
   EXPECT_GT(answer.body.size(), kMaxAnswerBytes);
   EXPECT_LT(answer.body.size(), size_t{5} << 20);
@@ -156,11 +168,71 @@ TEST_F(ReleaseFetchTest, ACertificateOfAnotherAuthorityIsRefused) {
       << result.message;
 }
 
-TEST_F(ReleaseFetchTest, ASilentServerTimesOut) {
+// A failure before the answer is the request's; once the status line came,
+// it is the body's, whatever failed.
+TEST_F(ReleaseFetchTest, FailuresAreTheRequestsOrTheAnswers) {
   Serve(200, "slow", "");
-  const UpdateResult result = Check();
+  EXPECT_EQ(Check().message, "Could not check for updates: no answer from 127.0.0.1 (timed out)");
+
+  Serve(200, "stall", R"({"tag_name": "v1.6.0", "body": ")");
+  UpdateResult result = Check();
   EXPECT_EQ(result.kind, 2);
-  EXPECT_EQ(result.message, "Could not check for updates: no answer from 127.0.0.1 (timed out)");
+  EXPECT_EQ(result.message.rfind("Could not check for updates: the answer was cut off (curl error "
+                                 "28: ",
+                                 0),
+            0u)
+      << result.message;
+
+  // A port that nobody listens on.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(listener);
+  result = DecideUpdate(Fetch("127.0.0.1:" + std::to_string(ntohs(address.sin_port))), "1.5.5");
+  EXPECT_EQ(result.message.rfind("Could not check for updates: the request failed (curl error 7: ",
+                                 0),
+            0u)
+      << result.message;
+}
+
+// The browser is opened through xdg-open: its failure is the page's, and
+// one that runs the browser itself, and so stays, does not hold the caller.
+TEST(ReleasePageTest, XdgOpenAnswersOrStays) {
+  const fs::path folder = fs::temp_directory_path() / ("orvane_xdg_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+  struct Case {
+    const char* what;
+    const char* script;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"opened", "exit 0", true},
+      {"no browser", "exit 3", false},
+      {"the browser in its place",
+       "exec >/dev/null 2>&1 </dev/null; sleep 4; touch \"$0.ended\"", true},
+  };
+  const std::string address = std::string(kReleasePagePrefix) + "v1.6.0";
+  for (const Case& c : cases) {
+    const fs::path script = folder / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n" << c.script << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    EXPECT_EQ(OpenReleasePage(address), c.opened) << c.what;
+    EXPECT_FALSE(fs::exists(folder / "xdg-open.ended")) << c.what;
+  }
+  // The browser that stayed ends, and is reaped, before the next test.
+  int status = 0;
+  for (int i = 0; i < 1000 && !(waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  setenv("PATH", path.c_str(), 1);
+  std::error_code error;
+  fs::remove_all(folder, error);
 }
 
 }  // namespace

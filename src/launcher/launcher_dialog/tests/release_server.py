@@ -4,8 +4,11 @@
 Usage: release_server.py CERT KEY PORT_FILE SCENARIO_FILE RECORD_FILE
 
 Each request reads SCENARIO_FILE: the status on the first line, the mode on
-the second ("normal", "slow": says nothing for 30 s, "big:N": a body of N
-bytes that holds the tag at its start), and the body after that. The request
+the second ("normal", "slow": says nothing for 30 s, "stall": sends the
+headers and the body's first bytes and then nothing for 30 s, "big:N": a body
+of N bytes that holds the tag at its start, "moved" and "moved_insecure": a
+301 to /moved over HTTPS or plain HTTP, which then answers normally), and the
+body after that. The request
 line and the names of the headers that came with it are appended to
 RECORD_FILE, one request per line.
 """
@@ -29,6 +32,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "slow":
             time.sleep(30)
             return
+        if mode.startswith("moved") and self.path != "/moved":
+            scheme = "http" if mode == "moved_insecure" else "https"
+            self.send_response(301)
+            self.send_header("Location", f"{scheme}://{self.headers['Host']}/moved")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if mode.startswith("big:"):
             size = int(mode[4:])
             body = body + b" " * (size - len(body))
@@ -37,6 +47,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:
+            if mode == "stall":
+                self.wfile.write(body[:8])
+                self.wfile.flush()
+                time.sleep(30)
+                return
             self.wfile.write(body)
         except (BrokenPipeError, ConnectionResetError):
             pass

@@ -61,7 +61,7 @@ TEST_F(RendererSettingTest, ReplacesTheFileThroughATemporaryOne) {
 TEST_F(RendererSettingTest, ALinkAtTheTemporaryNameIsWrittenThrough) {
   Put("orvane.ini", "keep = 1\n");
   Put("elsewhere.txt", "old");
-  std::filesystem::create_symlink(Path("elsewhere.txt"), Path("orvane.ini.tmp"));
+  if (!Link("orvane.ini.tmp", Path("elsewhere.txt"))) GTEST_SKIP() << "no symbolic links here";
   std::string error;
   ASSERT_TRUE(WriteRendererSetting(Path("orvane.ini"), true, error)) << error;
   EXPECT_EQ(Get("orvane.ini"), "orvane_renderer = pavik\nkeep = 1\n");

@@ -216,6 +216,22 @@ TEST_F(ShaderPreparationTest, CountsThatDifferAreNotedAndTheRunGoesOn) {
   EXPECT_EQ(result.shaders, 40);
 }
 
+// The tools, the dump's manifest and the translated package are the
+// program's own files: a link there counts as the file it leads to, and what
+// is installed is the package itself.
+TEST_F(ShaderPreparationTest, ItsOwnFilesMayBeLinks) {
+  fs::rename(Path("program/pavik_tools/shader_common.h"), Path("shader_common.h"));
+  if (!Link("program/pavik_tools/shader_common.h", Path("shader_common.h"))) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  Plan("dump_manifest=link\npackage_link=1\n");
+  const ShaderPrepResult result = Prepare();
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.shaders, 42);
+  EXPECT_FALSE(fs::is_symlink(Path("program/vulkan_spirv.bin")));
+  EXPECT_EQ(Get("program/vulkan_spirv.bin"), Get("good_package.bin"));
+}
+
 class ChildProcessTest : public ShaderPreparationTest {
  protected:
   static void ExpectNoChildLeft() {

@@ -42,7 +42,7 @@ TEST_F(ShaderStampTest, WrittenStampDescribesThePackageUntilItChanges) {
 TEST_F(ShaderStampTest, AStampThatIsALinkIsWrittenThroughIt) {
   Put("vulkan_spirv.bin", "abcd");
   Put("kept/stamp.txt", "old");
-  std::filesystem::create_symlink(Path("kept/stamp.txt"), Path("vulkan_spirv.stamp"));
+  if (!Link("vulkan_spirv.stamp", Path("kept/stamp.txt"))) GTEST_SKIP() << "no symbolic links here";
   std::string message;
   ASSERT_TRUE(WriteShaderStamp(scratch_, &message)) << message;
   EXPECT_EQ(Get("kept/stamp.txt"),
