@@ -251,7 +251,8 @@ struct RenderTextureViewDesc {
 
 // --- interface and device records -------------------------------------------
 
-enum class RenderShaderFormat : uint32_t { UNKNOWN, DXIL, SPIRV };
+// 4 is the console back end's format, which neither back end here takes.
+enum class RenderShaderFormat : uint32_t { UNKNOWN, DXIL, SPIRV, DEKO3D = 4 };
 
 struct RenderInterfaceCapabilities {
   RenderShaderFormat shaderFormat = RenderShaderFormat::UNKNOWN;
@@ -913,8 +914,8 @@ class RenderDescriptorSet {
 class RenderShader {
  public:
   virtual ~RenderShader() = default;
-  // Has no effect on either back end.
-  virtual void reserved() {}
+  // A debug name; shaders keep none on either back end, so it has no effect.
+  virtual void setName(const std::string& name) { (void)name; }
 };
 
 class RenderPipelineLayout {
