@@ -10,7 +10,6 @@
 #include "src/main/program_settings.h"
 #include "src/main/renderer_choice.h"
 #include "src/main/title_exit.h"
-#include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "src/pavik_engine/gpu/overlay/app_integration/app_integration.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/base/logging.h"
@@ -32,8 +31,7 @@ bool GameInPlace(const std::filesystem::path& game_data_folder) {
 std::optional<xrt::PathConfig> OrvaneApp::OnFinalizePaths(const xrt::PathConfig& paths,
                                                           ResumeCallback resume) {
   if (RendererIsPavik()) {
-    if (!pavik::gpu::StartRenderer(app_context(), pavik::gpu::DecideBackend(),
-                                   [this] { return imgui_drawer(); })) {
+    if (!pavik::gpu::StartRenderer(app_context(), [this] { return imgui_drawer(); })) {
       XRT_LOG_ERROR(CoreLog(), "Pavik: StartRenderer failed; the game will run without a picture");
       renderer_failed_ = true;
     }

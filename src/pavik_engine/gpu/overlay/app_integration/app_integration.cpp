@@ -165,9 +165,8 @@ void OverlayPumpTick(const ImGuiDrawerSource& drawer_source) {
   PresentStalledFrame();
 }
 
-bool StartRenderer(xrt::ui::WindowedAppContext& app_context, Backend backend, ImGuiDrawerSource drawer_source) {
+bool StartRenderer(xrt::ui::WindowedAppContext& app_context, ImGuiDrawerSource drawer_source) {
   Video& video = Video::Get();
-  video.backend = backend;
   ConnectDeviceCreationLinks();
   if (!video.CreateHostDevice()) {
     DisconnectRendererLinks();

@@ -53,7 +53,7 @@ class RendererHookLink final : public HookRendererLink {
 
  private:
   static ShaderLibrary& Library() {
-    static ShaderLibrary library(ProgramShaderTable(), Video::Get().backend == Backend::Vulkan);
+    static ShaderLibrary library(ProgramShaderTable(), ActiveBackend() == Backend::Vulkan);
     return library;
   }
 };

@@ -112,7 +112,7 @@ TEST(StartRendererTest, WithoutAGameWindowNothingStarts) {
   xrt::testkit::LogRecorder log;
   xrt::ui::HeadlessWindowedAppContext app_context;
   int sources_asked = 0;
-  EXPECT_FALSE(StartRenderer(app_context, Backend::Vulkan, [&] {
+  EXPECT_FALSE(StartRenderer(app_context, [&] {
     ++sources_asked;
     return nullptr;
   }));
