@@ -251,8 +251,7 @@ struct RenderTextureViewDesc {
 
 // --- interface and device records -------------------------------------------
 
-// 4 is the console back end's format, which neither back end here takes.
-enum class RenderShaderFormat : uint32_t { UNKNOWN, DXIL, SPIRV, DEKO3D = 4 };
+enum class RenderShaderFormat : uint32_t { UNKNOWN, DXIL, SPIRV };
 
 struct RenderInterfaceCapabilities {
   RenderShaderFormat shaderFormat = RenderShaderFormat::UNKNOWN;
@@ -446,6 +445,11 @@ struct RenderSpecConstant {
   uint32_t value = 0;
 };
 
+// A compute pipeline is its layout, its shader and the shader's
+// specialization constants. The renderer's account of the interface would
+// also hand it a thread-group size; the pipeline's own description has none
+// and holds: a compute shader declares its thread-group size in its code,
+// and the renderer's passes are built with shaders that do.
 struct RenderComputePipelineDesc {
   const RenderPipelineLayout* pipelineLayout = nullptr;
   const RenderShader* computeShader = nullptr;

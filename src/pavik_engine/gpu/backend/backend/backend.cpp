@@ -85,7 +85,11 @@ rhi::RenderShaderFormat ShaderFormatFor(Backend backend) {
     case Backend::Vulkan:
       return rhi::RenderShaderFormat::SPIRV;
     default:
-      return rhi::RenderShaderFormat::DEKO3D;
+      // The console back end's code 4. The render interface's own list of
+      // formats stops at SPIR-V (none, DXIL, SPIR-V) and holds; the console
+      // code is given here as a number, which no back end of this program
+      // takes, since deko3d is never the active back end.
+      return static_cast<rhi::RenderShaderFormat>(4);
   }
 }
 
