@@ -445,6 +445,11 @@ struct RenderSpecConstant {
   uint32_t value = 0;
 };
 
+// A compute pipeline is its layout, its shader and the shader's
+// specialization constants. The renderer's account of the interface would
+// also hand it a thread-group size; the pipeline's own description has none
+// and holds: a compute shader declares its thread-group size in its code,
+// and the renderer's passes are built with shaders that do.
 struct RenderComputePipelineDesc {
   const RenderPipelineLayout* pipelineLayout = nullptr;
   const RenderShader* computeShader = nullptr;
@@ -913,8 +918,8 @@ class RenderDescriptorSet {
 class RenderShader {
  public:
   virtual ~RenderShader() = default;
-  // Has no effect on either back end.
-  virtual void reserved() {}
+  // A debug name; shaders keep none on either back end, so it has no effect.
+  virtual void setName(const std::string& name) { (void)name; }
 };
 
 class RenderPipelineLayout {

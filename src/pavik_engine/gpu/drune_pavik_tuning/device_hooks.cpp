@@ -91,7 +91,7 @@ std::string PipelineCacheKeyText(const PipelineCacheKeyParts& parts) {
                      parts.entries, parts.package_key);
 }
 
-void BeforeDeviceCreated(pavik::gpu::Backend backend) {
+void BeforeDeviceCreated() {
   spdlog::logger* log = CoreLog();
   if (log->should_log(spdlog::level::info)) {
     XRT_LOG_INFO(log, "[pavik] drune_pavik_exact_streams {}; drune_pavik_keep_gpu_written {}{}; drune_pavik_memory_policy {}{}",
@@ -103,7 +103,7 @@ void BeforeDeviceCreated(pavik::gpu::Backend backend) {
                                    UploadTrimFramesSetting())
                      : std::string());
   }
-  if (backend != pavik::gpu::Backend::Vulkan) return;
+  if (pavik::gpu::ActiveBackend() != pavik::gpu::Backend::Vulkan) return;
   const bool precise = GpuEnhancement(PreciseBarriersSetting());
   {
     StatsState& stats = Stats();
@@ -124,9 +124,9 @@ void BeforeDeviceCreated(pavik::gpu::Backend backend) {
   XRT_LOG_INFO(log, "[pavik] pipeline cache {} (drune_pavik_pipeline_cache), key \"{}\"", path, key);
 }
 
-void OnDeviceCreated(rhi::RenderDevice* device, pavik::gpu::Backend backend) {
+void OnDeviceCreated(rhi::RenderDevice* device) {
   if (device == nullptr) return;
-  const bool vulkan = backend == pavik::gpu::Backend::Vulkan;
+  const bool vulkan = pavik::gpu::ActiveBackend() == pavik::gpu::Backend::Vulkan;
   if (vulkan) {
     const bool robust_off = GpuEnhancement(orvane::pavik::RobustnessOffFlag());
     const char* state = !robust_off ? "as the device has it (key off)"

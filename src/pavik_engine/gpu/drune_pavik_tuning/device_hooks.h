@@ -35,12 +35,13 @@ std::string PipelineCacheKeyText(const PipelineCacheKeyParts& parts);
 // The key text of the parts the source gives now (the defaults without one).
 std::string PipelineCacheKey();
 
-// Before the render interface of the back end is created, on the creating
-// thread.
-void BeforeDeviceCreated(pavik::gpu::Backend backend);
-// Right after the back end's device exists; a null device does nothing.
-// Starts the saver when the pipeline cache is in use (once per process).
-void OnDeviceCreated(rhi::RenderDevice* device, pavik::gpu::Backend backend);
+// Before the render interface of the active back end is created, on the
+// creating thread.
+void BeforeDeviceCreated();
+// Right after the active back end's device exists; a null device does
+// nothing. Starts the saver when the pipeline cache is in use (once per
+// process).
+void OnDeviceCreated(rhi::RenderDevice* device);
 // At the start of every pipeline build, on the building thread.
 void NotePipelineCacheChange();
 // Has the saver's device write its cache now; logs the reason when it did.

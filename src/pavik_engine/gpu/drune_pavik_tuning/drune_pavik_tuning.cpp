@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "rhi/rhi.h"
-#include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/pavik_settings.h"
 #include "xrt/base/setting.h"
 
@@ -304,7 +304,7 @@ constexpr bool kGpuMasterSwitch = false;
 // Whether the recompiled guest code marks the store cards: it does not.
 constexpr bool kGuestCodeMarksStoreCards = false;
 
-bool NotD3d12() { return pavik::gpu::Video::Get().backend != pavik::gpu::Backend::D3D12; }
+bool NotD3d12() { return pavik::gpu::ActiveBackend() != pavik::gpu::Backend::D3D12; }
 
 TuningSnapshot g_snapshot;
 

@@ -65,11 +65,6 @@ void QueueFrame(uint32_t front_buffer, uint64_t serial) {
   if (RenderLink* link = ActiveRenderLink()) link->QueueFrame(front_buffer, serial);
 }
 
-void Drain() {
-  while (WaitForProgress(2)) {
-  }
-}
-
 uint64_t CompletedMarker() {
   RenderLink* link = ActiveRenderLink();
   return link ? link->CompletedMarker() : 0;

@@ -58,8 +58,6 @@ void QueueCapture(std::unique_ptr<DrawCapture> capture);
 void QueueLocked(std::function<void()> task);
 void QueueUnlocked(std::function<void()> task);
 void QueueFrame(uint32_t front_buffer, uint64_t serial);
-// Waits until the render thread has run everything queued before.
-void Drain();
 uint64_t CompletedMarker();
 bool WaitForProgress(uint32_t milliseconds);
 

@@ -45,14 +45,18 @@ BackendPlatform ThisBuildPlatform() {
   return platform;
 }
 
-Backend DecideBackend() {
-  const BackendPlatform platform = ThisBuildPlatform();
-  const BackendChoice choice = ChooseBackend(pavik_gpu_backend(), platform);
-  // Without Direct3D 12 in the build, Vulkan is the documented choice;
-  // with it, a request that cannot draw the game is worth a warning.
-  if (!choice.fallback.empty() && platform.d3d12Built) PAVIK_LOG_WARN("{}", choice.fallback);
-  if (!choice.fallback.empty() && !platform.d3d12Built) PAVIK_LOG_INFO("{}", choice.fallback);
-  return choice.backend;
+Backend ActiveBackend() {
+  static const Backend decided = [] {
+    const BackendPlatform platform = ThisBuildPlatform();
+    const BackendChoice choice = ChooseBackend(pavik_gpu_backend(), platform);
+    // Without Direct3D 12 in the build, Vulkan is the documented choice;
+    // with it, a request that cannot draw the game is worth a warning.
+    if (!choice.fallback.empty() && platform.d3d12Built) PAVIK_LOG_WARN("{}", choice.fallback);
+    if (!choice.fallback.empty() && !platform.d3d12Built) PAVIK_LOG_INFO("{}", choice.fallback);
+    return choice.backend;
+  }();
+  g_backend_cache.store(static_cast<uint8_t>(static_cast<uint8_t>(decided) + 1), std::memory_order_relaxed);
+  return decided;
 }
 
 const char* BackendName(Backend backend) {
@@ -66,6 +70,14 @@ const char* BackendName(Backend backend) {
   }
 }
 
+rhi::RenderShaderFormat ShaderFormatForBackend() { return detail::ShaderFormatFor(ActiveBackend()); }
+
+uint32_t FetchBufferFlags() { return detail::FetchBufferFlagsFor(ActiveBackend()); }
+
+uint32_t ExportBufferFlags() { return detail::ExportBufferFlagsFor(ActiveBackend()); }
+
+namespace detail {
+
 rhi::RenderShaderFormat ShaderFormatFor(Backend backend) {
   switch (backend) {
     case Backend::D3D12:
@@ -73,6 +85,10 @@ rhi::RenderShaderFormat ShaderFormatFor(Backend backend) {
     case Backend::Vulkan:
       return rhi::RenderShaderFormat::SPIRV;
     default:
+      // The console back end's code 4. The render interface's own list of
+      // formats stops at SPIR-V (none, DXIL, SPIR-V) and holds; the console
+      // code is given here as a number, which no back end of this program
+      // takes, since deko3d is never the active back end.
       return static_cast<rhi::RenderShaderFormat>(4);
   }
 }
@@ -86,5 +102,7 @@ uint32_t ExportBufferFlagsFor(Backend backend) {
   return backend == Backend::D3D12 ? uint32_t{rhi::RenderBufferFlag::UNORDERED_ACCESS}
                                    : uint32_t{rhi::RenderBufferFlag::UNORDERED_ACCESS | rhi::RenderBufferFlag::STORAGE};
 }
+
+}  // namespace detail
 
 }  // namespace pavik::gpu

@@ -1,9 +1,9 @@
 #pragma once
 // Which back end of the render interface the renderer draws through,
-// decided once from pavik_gpu_backend when the program starts the renderer
-// (and then held by the Video), and the few values that differ between the
-// back ends (shader format, buffer flags).
+// decided once per process from pavik_gpu_backend, and the few values that
+// differ between the back ends (shader format, buffer flags).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,26 +35,52 @@ struct BackendChoice {
 
 // Exactly "d3d12" asks for Direct3D 12, any other text gives Vulkan. A
 // Direct3D 12 request falls back to Vulkan, with the reason, when the build
-// has no Direct3D 12 or no Direct3D 12 code for the game's shaders (the game
-// would not be drawn).
+// has no Direct3D 12 or no Direct3D 12 code for the game's shaders. Taking
+// "d3d12" as Direct3D 12 whatever the build carries would start a device on
+// which none of the game's shaders can be made, so the game would run with
+// an empty picture; drawing with Vulkan, and saying why, keeps the picture.
 BackendChoice ChooseBackend(std::string_view setting, const BackendPlatform& platform);
 
 // The platform of this build.
 BackendPlatform ThisBuildPlatform();
 
-// The back end this build draws with under pavik_gpu_backend, the fallback
-// reason logged; the program calls it once, when it starts the renderer.
-Backend DecideBackend();
+// The back-end cache: the decided back end plus 1, 0 while it is not decided.
+// Every call of ActiveBackend stores the same value, so a reader that finds
+// it non-zero has the process's back end without calling.
+inline std::atomic<uint8_t> g_backend_cache{0};
+
+// The back end this process draws with: ChooseBackend for pavik_gpu_backend
+// on this build's platform, decided at the first call (thread-safe; the
+// fallback reason is logged then) and the same for the whole process. A later
+// change of the setting takes effect after a restart.
+Backend ActiveBackend();
+
+// The back-end cache as the hot paths of the renderer read it: the cached
+// value, or ActiveBackend while the cache still holds 0.
+inline Backend CachedBackend() {
+  const uint8_t cached = g_backend_cache.load(std::memory_order_relaxed);
+  if (cached != 0) [[likely]] return static_cast<Backend>(cached - 1);
+  return ActiveBackend();
+}
 
 // "Vulkan", "deko3d", or "D3D12" for any other value.
 const char* BackendName(Backend backend);
 
-// DXIL on Direct3D 12, SPIR-V on Vulkan, 4 on deko3d.
-rhi::RenderShaderFormat ShaderFormatFor(Backend backend);
+// The active back end's shader format: DXIL on Direct3D 12, SPIR-V on
+// Vulkan, 4 on deko3d.
+rhi::RenderShaderFormat ShaderFormatForBackend();
 
-// Buffer flags of vertex-fetch and memory-export buffers: the constant and
-// storage usages are added on the back ends other than Direct3D 12.
+// Buffer flags of vertex-fetch and memory-export buffers on the active back
+// end: the constant and storage usages are added on the back ends other than
+// Direct3D 12.
+uint32_t FetchBufferFlags();
+uint32_t ExportBufferFlags();
+
+namespace detail {
+// The per-back-end values behind the three above.
+rhi::RenderShaderFormat ShaderFormatFor(Backend backend);
 uint32_t FetchBufferFlagsFor(Backend backend);
 uint32_t ExportBufferFlagsFor(Backend backend);
+}  // namespace detail
 
 }  // namespace pavik::gpu

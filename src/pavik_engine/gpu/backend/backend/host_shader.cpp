@@ -1,8 +1,17 @@
 #include "src/pavik_engine/gpu/backend/backend/host_shader.h"
 
+#include <string>
+
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 
 namespace pavik::gpu {
+
+std::unique_ptr<rhi::RenderShader> CreateHostShader(rhi::RenderDevice* device, const HostShaderBlobs& blobs,
+                                                    std::string_view name) {
+  return detail::CreateHostShaderFor(ActiveBackend(), device, blobs, name);
+}
+
+namespace detail {
 
 std::unique_ptr<rhi::RenderShader> CreateHostShaderFor(Backend backend, rhi::RenderDevice* device,
                                                        const HostShaderBlobs& blobs, std::string_view name) {
@@ -15,8 +24,14 @@ std::unique_ptr<rhi::RenderShader> CreateHostShaderFor(Backend backend, rhi::Ren
   }
   std::unique_ptr<rhi::RenderShader> shader =
       device->createShader(blob.data, blob.size, "main", ShaderFormatFor(backend));
-  if (shader == nullptr) PAVIK_LOG_ERROR("createShader failed for host shader '{}'", name);
+  if (shader == nullptr) {
+    PAVIK_LOG_ERROR("createShader failed for host shader '{}'", name);
+    return nullptr;
+  }
+  shader->setName(std::string(name));
   return shader;
 }
+
+}  // namespace detail
 
 }  // namespace pavik::gpu

@@ -23,9 +23,16 @@ struct HostShaderBlobs {
   ShaderBlob deko3d;
 };
 
-// The back end's form of the shader, with entry point "main"; null (with an
-// error line naming the shader) when there is none or the device refuses it.
+// The active back end's form of the shader (ActiveBackend), with entry point
+// "main" and the shader given its name; null (with an error line naming the
+// shader) when there is none or the device refuses it.
+std::unique_ptr<rhi::RenderShader> CreateHostShader(rhi::RenderDevice* device, const HostShaderBlobs& blobs,
+                                                    std::string_view name);
+
+namespace detail {
+// CreateHostShader on a given back end.
 std::unique_ptr<rhi::RenderShader> CreateHostShaderFor(Backend backend, rhi::RenderDevice* device,
                                                        const HostShaderBlobs& blobs, std::string_view name);
+}  // namespace detail
 
 }  // namespace pavik::gpu

@@ -115,8 +115,8 @@ void InstallCreateGraphicsPipelinesHook() {
   vkCreateGraphicsPipelines = &CreateGraphicsPipelinesHook;
 }
 
-std::unique_ptr<rhi::RenderInterface> CreateRenderInterface(Backend backend) {
-  if (backend != Backend::D3D12) {
+std::unique_ptr<rhi::RenderInterface> CreateRenderInterface() {
+  if (ActiveBackend() != Backend::D3D12) {
     if (pavik_vulkan_debug_layers()) EnableVulkanDebugLayers();
     std::unique_ptr<rhi::RenderInterface> renderInterface = rhi::CreateVulkanInterface();
     if (renderInterface == nullptr) return nullptr;

@@ -17,9 +17,9 @@
 
 namespace pavik::gpu {
 
-// Created once, by the renderer's device creation; null when the back end's
-// interface cannot be made.
-std::unique_ptr<rhi::RenderInterface> CreateRenderInterface(Backend backend);
+// The active back end's interface (ActiveBackend), created once, by the
+// renderer's device creation; null when it cannot be made.
+std::unique_ptr<rhi::RenderInterface> CreateRenderInterface();
 
 // The loader and layer variables, in the order they are set, that send the
 // validation layer's findings to <logs>/vulkan_validation.log and the crash

@@ -82,7 +82,10 @@ class Profile {
   bool active_ = false;
 };
 
-// The renderer's profile on its Video, as the render thread calls it.
+// The renderer's profile on its Video, as the render thread calls it. The
+// device code's account of these calls hands each the Video; the profile's
+// own account takes none and holds: there is one Video, and the profile
+// reads its current command list and frame index itself.
 uint32_t InternString(std::string_view text);
 const std::string& LabelName(uint32_t label);
 void BeginFrame();

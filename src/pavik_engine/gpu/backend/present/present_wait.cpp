@@ -57,9 +57,9 @@ uint64_t PresentRecords::Count() const {
   return count_;
 }
 
-bool detail::PresentWaitWanted(rhi::RenderDevice* device, Backend backend) {
+bool detail::PresentWaitWanted(rhi::RenderDevice* device) {
   PresentWaitState& state = WaitState();
-  const bool vulkan = device != nullptr && backend == Backend::Vulkan;
+  const bool vulkan = device != nullptr && ActiveBackend() == Backend::Vulkan;
   const bool offered = vulkan && device->getCapabilities().presentWait;
   const bool active = offered && orvane::pavik_vblank::DisplaySyncFlag();
   {

@@ -44,10 +44,10 @@ class PresentRecords {
 };
 
 namespace detail {
-// Decides (and logs) whether present wait is used with the device of the
-// back end: Vulkan, the device offers VK_KHR_present_wait, and
+// Decides (and logs) whether present wait is used with the device: the
+// active back end is Vulkan, the device offers VK_KHR_present_wait, and
 // orvane_vblank_display_sync.
-bool PresentWaitWanted(rhi::RenderDevice* device, Backend backend);
+bool PresentWaitWanted(rhi::RenderDevice* device);
 }  // namespace detail
 
 bool PresentWaitActive();

@@ -121,11 +121,11 @@ struct ComputePass {
 
 // Builds the pass's layout, shader and pipeline; false (with no pipeline)
 // when one of them is missing.
-bool BuildComputePass(Backend backend, rhi::RenderDevice* device, const rhi::PipelineLayoutDescBuilder& layout,
+bool BuildComputePass(rhi::RenderDevice* device, const rhi::PipelineLayoutDescBuilder& layout,
                       FixedShader shader, const char* name, ComputePass& pass) {
   pass.pipeline.reset();
   pass.layout = device->createPipelineLayout(layout.build());
-  pass.shader = CreateFixedShader(backend, device, shader);
+  pass.shader = CreateFixedShader(device, shader);
   if (pass.layout != nullptr && pass.shader != nullptr) {
     rhi::RenderComputePipelineDesc desc;
     desc.pipelineLayout = pass.layout.get();
@@ -265,8 +265,8 @@ void Video::FillNullTexturesLocked() {
 }
 
 bool Video::BuildPresentPipeline() {
-  presentVs = CreateFixedShader(backend, device.get(), FixedShader::PresentVs);
-  presentPs = CreateFixedShader(backend, device.get(), FixedShader::PresentPs);
+  presentVs = CreateFixedShader(device.get(), FixedShader::PresentVs);
+  presentPs = CreateFixedShader(device.get(), FixedShader::PresentPs);
   if (presentVs == nullptr || presentPs == nullptr) return false;
   rhi::RenderGraphicsPipelineDesc desc = UtilityPassDesc(*this, presentPs.get());
   desc.renderTargetFormat[0] = rhi::RenderFormat::B8G8R8A8_UNORM;
@@ -281,9 +281,9 @@ bool Video::BuildPresentPipeline() {
 }
 
 bool Video::BuildDepthResolvePipelines() {
-  resolveCopyPs = CreateFixedShader(backend, device.get(), FixedShader::ResolveCopyPs);
-  depthResolvePs = CreateFixedShader(backend, device.get(), FixedShader::DepthResolvePs);
-  depthResolveMsPs = CreateFixedShader(backend, device.get(), FixedShader::DepthResolveMsPs);
+  resolveCopyPs = CreateFixedShader(device.get(), FixedShader::ResolveCopyPs);
+  depthResolvePs = CreateFixedShader(device.get(), FixedShader::DepthResolvePs);
+  depthResolveMsPs = CreateFixedShader(device.get(), FixedShader::DepthResolveMsPs);
   struct Variant {
     const rhi::RenderShader* shader;
     const char* name;
@@ -325,21 +325,21 @@ void Video::BuildRectangleListShader() {
   pointSpriteHs.reset();
   pointSpriteDs.reset();
   if (caps.geometryShader) {
-    rectangleListGs = CreateFixedShader(backend, device.get(), FixedShader::RectangleListGs);
-    pointSpriteGs = CreateFixedShader(backend, device.get(), FixedShader::PointSpriteGs);
+    rectangleListGs = CreateFixedShader(device.get(), FixedShader::RectangleListGs);
+    pointSpriteGs = CreateFixedShader(device.get(), FixedShader::PointSpriteGs);
     return;
   }
   if (caps.tessellationShader && !orvane::pavik_timing::RectListsPlain()) {
-    rectangleListHs = CreateFixedShader(backend, device.get(), FixedShader::RectangleListHs);
-    rectangleListDs = CreateFixedShader(backend, device.get(), FixedShader::RectangleListDs);
+    rectangleListHs = CreateFixedShader(device.get(), FixedShader::RectangleListHs);
+    rectangleListDs = CreateFixedShader(device.get(), FixedShader::RectangleListDs);
     if (rectangleListHs == nullptr || rectangleListDs == nullptr) {
       rectangleListHs.reset();
       rectangleListDs.reset();
     }
   }
   if (caps.tessellationShader) {
-    pointSpriteHs = CreateFixedShader(backend, device.get(), FixedShader::PointSpriteHs);
-    pointSpriteDs = CreateFixedShader(backend, device.get(), FixedShader::PointSpriteDs);
+    pointSpriteHs = CreateFixedShader(device.get(), FixedShader::PointSpriteHs);
+    pointSpriteDs = CreateFixedShader(device.get(), FixedShader::PointSpriteDs);
     if (pointSpriteHs == nullptr || pointSpriteDs == nullptr) {
       pointSpriteHs.reset();
       pointSpriteDs.reset();
@@ -364,7 +364,7 @@ void Video::BuildStreamConvertPipeline() {
   layout.addDescriptorSet(buffers.build())
       .addPushConstant(0, 1, 0, kStreamConvertPushBytes, rhi::RenderShaderStage::COMPUTE);
   ComputePass pass = {streamConvertLayout, streamConvertCs, streamConvertPipeline};
-  if (!BuildComputePass(backend, device.get(), layout, FixedShader::StreamConvertCs, "pavik stream convert", pass) &&
+  if (!BuildComputePass(device.get(), layout, FixedShader::StreamConvertCs, "pavik stream convert", pass) &&
       ShouldReportFailure(device.get())) {
     PAVIK_LOG_WARN(
         "Stream conversion pipeline creation failed; draws reading memexport results as vertices wait for them");
@@ -379,14 +379,14 @@ void Video::BuildTargetReadbackPipeline() {
       .addDescriptorSet(words.build())
       .addPushConstant(0, 2, 0, kTargetReadbackPushBytes, rhi::RenderShaderStage::COMPUTE);
   ComputePass pass = {targetReadbackLayout, targetReadbackCs, targetReadbackPipeline};
-  if (!BuildComputePass(backend, device.get(), layout, FixedShader::TargetReadbackCs, "pavik target readback", pass) &&
+  if (!BuildComputePass(device.get(), layout, FixedShader::TargetReadbackCs, "pavik target readback", pass) &&
       ShouldReportFailure(device.get())) {
     PAVIK_LOG_WARN("Render target readback pipeline creation failed; photos stay black");
   }
 }
 
 void Video::BuildTextureMipShader() {
-  textureMipPs = CreateFixedShader(backend, device.get(), FixedShader::TextureMipPs);
+  textureMipPs = CreateFixedShader(device.get(), FixedShader::TextureMipPs);
 }
 
 namespace detail {

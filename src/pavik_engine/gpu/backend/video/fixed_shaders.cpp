@@ -70,8 +70,8 @@ HostShaderBlobs FixedShaderBlobs(FixedShader shader) {
   return {};
 }
 
-std::unique_ptr<rhi::RenderShader> CreateFixedShader(Backend backend, rhi::RenderDevice* device, FixedShader shader) {
-  return CreateHostShaderFor(backend, device, FixedShaderBlobs(shader), FixedShaderName(shader));
+std::unique_ptr<rhi::RenderShader> CreateFixedShader(rhi::RenderDevice* device, FixedShader shader) {
+  return CreateHostShader(device, FixedShaderBlobs(shader), FixedShaderName(shader));
 }
 
 }  // namespace pavik::gpu

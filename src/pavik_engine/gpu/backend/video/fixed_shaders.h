@@ -30,7 +30,7 @@ enum class FixedShader {
 // "present_vs", "rectangle_list_hs", ...
 const char* FixedShaderName(FixedShader shader);
 HostShaderBlobs FixedShaderBlobs(FixedShader shader);
-// The back end's form of the shader; null with an error line.
-std::unique_ptr<rhi::RenderShader> CreateFixedShader(Backend backend, rhi::RenderDevice* device, FixedShader shader);
+// The active back end's form of the shader; null with an error line.
+std::unique_ptr<rhi::RenderShader> CreateFixedShader(rhi::RenderDevice* device, FixedShader shader);
 
 }  // namespace pavik::gpu

@@ -121,7 +121,7 @@ void Video::EndFrameLocked(rhi::RenderCommandSemaphore* waitSemaphore,
     gpu_profile::EndFrame(true);
     CloseTimestampPairLocked();
     rhi::RenderQueryPool* pool = timestampPools[slot].get();
-    if (pool != nullptr && backend == Backend::Vulkan) {
+    if (pool != nullptr && CachedBackend() == Backend::Vulkan) {
       // Every query holds a value before the pool's results are read.
       for (uint32_t query = 2 * timestampPairs[slot]; query < kTimestampQueryCount; ++query) {
         currentList->writeTimestamp(pool, query);

@@ -53,22 +53,22 @@ bool Video::CreateHostDeviceLocked(const rhi::RenderWindow& window) {
   // them in the wrong order, and the device-creation hooks (with the
   // pipeline-cache saver they start) run once per device.
   if (interface == nullptr) {
-    drune::pavik_gpu::BeforeDeviceCreated(backend);
-    interface = CreateRenderInterface(backend);
+    drune::pavik_gpu::BeforeDeviceCreated();
+    interface = CreateRenderInterface();
     if (interface == nullptr) {
-      PAVIK_LOG_ERROR("{} render interface creation failed", BackendName(backend));
+      PAVIK_LOG_ERROR("{} render interface creation failed", BackendName(ActiveBackend()));
       return false;
     }
   }
   if (device == nullptr) {
     device = interface->createDevice(std::string());
     if (device == nullptr) {
-      PAVIK_LOG_ERROR("{} device creation failed", BackendName(backend));
+      PAVIK_LOG_ERROR("{} device creation failed", BackendName(ActiveBackend()));
       return false;
     }
     devicePointer_.store(device.get(), std::memory_order_relaxed);
-    drune::pavik_gpu::OnDeviceCreated(device.get(), backend);
-    description = std::string(BackendName(backend)) + " on " + device->getDescription().name;
+    drune::pavik_gpu::OnDeviceCreated(device.get());
+    description = std::string(BackendName(ActiveBackend())) + " on " + device->getDescription().name;
     PAVIK_LOG_INFO("Renderer: {}", description);
   }
   if (queue == nullptr) {
@@ -86,7 +86,7 @@ bool Video::CreateHostDeviceLocked(const rhi::RenderWindow& window) {
   const bool doubleBuffer = orvane::pavik::DoubleBufferFlag();
   const uint32_t imageCount = doubleBuffer ? 2 : 3;
   PAVIK_LOG_INFO("Swapchain: {} images (orvane_pavik_double_buffer {})", imageCount, doubleBuffer ? "on" : "off");
-  const bool presentWait = detail::PresentWaitWanted(device.get(), backend);
+  const bool presentWait = detail::PresentWaitWanted(device.get());
 
   // A swap chain of an earlier attempt goes before the new one is made on
   // the same window.
@@ -104,7 +104,7 @@ bool Video::CreateHostDeviceLocked(const rhi::RenderWindow& window) {
     PAVIK_LOG_ERROR("Swapchain creation failed");
     return false;
   }
-  if (backend == Backend::Vulkan) swapChain->resize();
+  if (ActiveBackend() == Backend::Vulkan) swapChain->resize();
   if (swapChain->isEmpty() || !detail::BuildSwapChainTargets(*this)) {
     if (swapChain->getWidth() == 0 || swapChain->getHeight() == 0) {
       PAVIK_LOG_INFO("Swapchain: the window has no size yet (minimized); presenting starts when it has one");
@@ -140,7 +140,7 @@ bool Video::CreateFrameSlot(uint32_t slot) {
     return false;
   }
   const char* ringName = slot == 0 ? "upload ring 0" : "upload ring 1";
-  if (!uploadRings[slot].Init(device.get(), ringName, backend != Backend::D3D12)) return false;
+  if (!uploadRings[slot].Init(device.get(), ringName, ActiveBackend() != Backend::D3D12)) return false;
   timestampPools[slot].reset();
   if (device->getCapabilities().timestampQueries) {
     timestampPools[slot] = device->createQueryPool(kTimestampQueryCount);

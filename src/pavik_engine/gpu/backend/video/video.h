@@ -72,10 +72,6 @@ struct DrawPathState {
 
 class Video {
  public:
-  // The back end the interface and the device are made on: the start of the
-  // renderer sets it before creating the device, and it stays while they
-  // live. Everything that differs between the back ends reads it here.
-  Backend backend = Backend::Vulkan;
   // Members are released in reverse order: the swap chain and every
   // resource go before the queue, the device and the interface.
   std::unique_ptr<rhi::RenderInterface> interface;

@@ -11,14 +11,14 @@ using testing::StatsTest;
 class DeviceHooksTest : public StatsTest {};
 
 TEST_F(DeviceHooksTest, BeforeCreationReportsTheMemorySettings) {
-  BeforeDeviceCreated(pavik::gpu::Backend::Vulkan);
+  BeforeDeviceCreated();
   EXPECT_EQ(Line("[pavik] drune_pavik_exact_streams"),
             "[pavik] drune_pavik_exact_streams true; drune_pavik_keep_gpu_written true; drune_pavik_memory_policy "
             "false");
   log_.Clear();
   Set("drune_pavik_memory_policy", "true");
   Set("drune_pavik_diag_poison_slots", "true");
-  BeforeDeviceCreated(pavik::gpu::Backend::Vulkan);
+  BeforeDeviceCreated();
   EXPECT_EQ(Line("[pavik] drune_pavik_exact_streams"),
             "[pavik] drune_pavik_exact_streams true; drune_pavik_keep_gpu_written true (TEST: "
             "drune_pavik_diag_poison_slots); drune_pavik_memory_policy true (textures reserve 192 MB, stream cache "
@@ -30,7 +30,7 @@ TEST_F(DeviceHooksTest, BeforeCreationReportsTheMemorySettings) {
 }
 
 TEST_F(DeviceHooksTest, WithoutASaverTheStopAndSavesDoNothing) {
-  OnDeviceCreated(nullptr, pavik::gpu::Backend::Vulkan);
+  OnDeviceCreated(nullptr);
   NotePipelineCacheChange();
   SaveNow("test");
   StopPipelineCacheSaver();

@@ -176,7 +176,6 @@ void OverlayPumpTick(const ImGuiDrawerSource& drawer_source) {
 
 bool StartRenderer(xrt::ui::WindowedAppContext& app_context, ImGuiDrawerSource drawer_source) {
   Video& video = Video::Get();
-  video.backend = DecideBackend();
   ConnectDeviceCreationLinks();
   if (!video.CreateHostDevice()) {
     DisconnectRendererLinks();

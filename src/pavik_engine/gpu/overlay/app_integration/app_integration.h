@@ -27,10 +27,9 @@ namespace pavik::gpu {
 // The runtime's ImGui drawer, or null while there is none.
 using ImGuiDrawerSource = std::function<xrt::ui::ImGuiDrawer*()>;
 
-// Creates the host device on the back end that pavik_gpu_backend chooses
-// (DecideBackend), starts the overlay UI, installs the overlay callback and
-// (re)starts the overlay pump. False, with nothing started, when the host
-// device cannot be created. UI thread.
+// Creates the host device on the active back end, starts the overlay UI,
+// installs the overlay callback and (re)starts the overlay pump. False, with
+// nothing started, when the host device cannot be created. UI thread.
 bool StartRenderer(xrt::ui::WindowedAppContext& app_context, ImGuiDrawerSource drawer_source);
 // Ends the pump, stops the overlay UI and shuts the renderer down. UI thread.
 void StopRenderer();

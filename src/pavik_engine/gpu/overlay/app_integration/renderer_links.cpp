@@ -26,7 +26,7 @@ namespace {
 
 // The program's shader library, made at its first use.
 ShaderLibrary& Library() {
-  static ShaderLibrary library(ProgramShaderTable(), Video::Get().backend == Backend::Vulkan);
+  static ShaderLibrary library(ProgramShaderTable(), ActiveBackend() == Backend::Vulkan);
   return library;
 }
 

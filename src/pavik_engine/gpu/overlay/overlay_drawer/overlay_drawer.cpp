@@ -67,7 +67,7 @@ bool EnsureResourcesLocked(Video& video) {
   rhi::RenderDevice* device = video.device.get();
   if (resources.attempted || !device || !video.utilityLayout) return false;
   resources.attempted = true;
-  resources.shaders = CreateOverlayShaders(device, video.backend);
+  resources.shaders = CreateOverlayShaders(device);
   if (!resources.shaders.vertex || !resources.shaders.pixel) return false;
   resources.triangles = CreateOverlayPipeline(*device, *video.utilityLayout,
                                               resources.shaders.vertex.get(),

@@ -11,10 +11,10 @@ namespace pavik::gpu {
 const rhi::RenderInputSlot kOverlayInputSlot{0, kOverlayVertexStride,
                                              rhi::RenderInputSlotClassification::PER_VERTEX_DATA};
 
-OverlayShaders CreateOverlayShaders(rhi::RenderDevice* device, Backend backend) {
+OverlayShaders CreateOverlayShaders(rhi::RenderDevice* device) {
   OverlayShaders shaders;
-  shaders.vertex = CreateHostShaderFor(backend, device, OverlayVertexShaderBlobs(), "overlay_vs");
-  shaders.pixel = CreateHostShaderFor(backend, device, OverlayPixelShaderBlobs(), "overlay_ps");
+  shaders.vertex = CreateHostShader(device, OverlayVertexShaderBlobs(), "overlay_vs");
+  shaders.pixel = CreateHostShader(device, OverlayPixelShaderBlobs(), "overlay_ps");
   return shaders;
 }
 

@@ -21,9 +21,9 @@ struct OverlayShaders {
   std::unique_ptr<rhi::RenderShader> pixel;
 };
 
-// overlay_vs and overlay_ps from their built-in forms for the back end; a
-// shader that cannot be made is null (and logged by its creation).
-OverlayShaders CreateOverlayShaders(rhi::RenderDevice* device, Backend backend);
+// overlay_vs and overlay_ps from their built-in forms for the active back
+// end; a shader that cannot be made is null (and logged by its creation).
+OverlayShaders CreateOverlayShaders(rhi::RenderDevice* device);
 
 // The overlay pipeline for `topology`; null when the device refuses it.
 std::unique_ptr<rhi::RenderPipeline> CreateOverlayPipeline(rhi::RenderDevice& device,

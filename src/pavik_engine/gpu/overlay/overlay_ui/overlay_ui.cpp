@@ -108,7 +108,7 @@ bool EnsurePipeline(Video& video, UiState& state) {
   state.pipeline_attempted = true;
   rhi::RenderDevice* device = video.device.get();
   if (device && video.utilityLayout) {
-    state.shaders = CreateOverlayShaders(device, video.backend);
+    state.shaders = CreateOverlayShaders(device);
     if (state.shaders.vertex && state.shaders.pixel) {
       state.pipeline = CreateOverlayPipeline(*device, *video.utilityLayout, state.shaders.vertex.get(),
                                              state.shaders.pixel.get(),

@@ -491,7 +491,7 @@ void BindLayoutAndPipeline(Video& video, rhi::RenderCommandList& list, rhi::Rend
     orvane::pavik_timing::CountPipelineBind();
     list.setPipeline(pipeline);
     bound.pipeline = pipeline;
-    if (video.backend != Backend::D3D12) bound.blendConstantValid = false;
+    if (CachedBackend() != Backend::D3D12) bound.blendConstantValid = false;
   }
 }
 
@@ -698,7 +698,7 @@ bool RunDrawStateLocked(const uint8_t* image, const DrawCall& call, const ChainC
     std::memset(shared.memExportStreams, 0, sizeof(shared.memExportStreams));
   }
   rhi::RenderBuffer* exportBuffer = MemExportBuffer(video, 256);
-  if (exportBuffer != nullptr && video.backend != Backend::D3D12) {
+  if (exportBuffer != nullptr && CachedBackend() != Backend::D3D12) {
     shared.memExportAddress = exportBuffer->getDeviceAddress();
   }
 
@@ -734,7 +734,7 @@ bool RunDrawStateLocked(const uint8_t* image, const DrawCall& call, const ChainC
   SetViewportAndScissor(list, hostViewport, scissor, targets.colorCount);
   BindLayoutAndPipeline(video, list, pipeline);
   BindBlendConstant(image, list, key);
-  BindConstants(video.backend, list, vertexConstants, pixelConstants, block, fetchData, exportBuffer);
+  BindConstants(CachedBackend(), list, vertexConstants, pixelConstants, block, fetchData, exportBuffer);
 
   bool anyExported = false;
   for (uint32_t size : exported.sizes) anyExported = anyExported || size != 0;

@@ -44,7 +44,7 @@ bool BuildDrawLayout(Video& video) {
   for (uint32_t set = 0; set < kTableSetCount; ++set) {
     builder.addDescriptorSet(set == kSamplerSet ? samplers.build() : textures.build());
   }
-  const bool d3d12 = video.backend == Backend::D3D12;
+  const bool d3d12 = ActiveBackend() == Backend::D3D12;
   if (!d3d12) {
     for (uint32_t i = 0; i < kConstantSetCount; ++i) builder.addDescriptorSet(constants.build());
     rhi::RenderShaderStageFlags stages =

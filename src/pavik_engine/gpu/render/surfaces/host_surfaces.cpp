@@ -300,7 +300,7 @@ int32_t SurfaceTextureSlot(Surface* surface) {
 // S8_UINT, and that is the view the back end creates. The value is the same
 // in both readings, so the interface's meaning of it holds.
 int32_t SurfaceDepthViewSlot(Surface* surface) {
-  if (surface == nullptr || Video::Get().backend == Backend::D3D12) return kNoSlot;
+  if (surface == nullptr || CachedBackend() == Backend::D3D12) return kNoSlot;
   const uint32_t format = uint32_t(surface->format);
   if (format != 33 && format != 75 && format != 76) return kNoSlot;
   return CachedViewSlot(surface->texture.get(), rhi::RenderFormat::S8_UINT, surface->depthView,

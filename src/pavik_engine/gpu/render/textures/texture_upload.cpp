@@ -43,7 +43,7 @@ bool UploadTexture(TextureRecord& t, const FetchConstant& fetch, bool deferred) 
   uint32_t layers = is3D ? 1 : t.depth;
   if (!is3D && t.stacked && layers < 3) layers = 2;
   const uint32_t block = std::max<uint32_t>(t.formatInfo.blockSize, 1);
-  const bool vulkan = video.backend == Backend::Vulkan;
+  const bool vulkan = CachedBackend() == Backend::Vulkan;
 
   for (uint32_t i = 0; i < t.mipLevels; ++i) {
     const TextureLevel level = TextureLevelLayout(fetch, i);

@@ -52,16 +52,25 @@ TEST(BackendFallbackTest, TheReasonNamesTheMissingShaders) {
   EXPECT_NE(choice.fallback.find("Vulkan"), std::string::npos) << choice.fallback;
 }
 
-TEST(DecideBackendTest, ThisBuildDrawsWithVulkanAndSaysWhyWhenAskedForDirect3D12) {
-  // Neither build carries Direct3D 12 code for the game's shaders.
+TEST(ActiveBackendTest, DecidedOnceForTheProcessAndKeptInTheCacheByte) {
+  // Neither build carries Direct3D 12 code for the game's shaders, so every
+  // setting draws with Vulkan here; what shows the one-time decision is that
+  // a later change of the setting is not looked at again (no fallback line).
   const std::string saved = pavik_gpu_backend();
-  for (const char* setting : {"d3d12", "vulkan"}) {
-    SCOPED_TRACE(setting);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_backend", "vulkan"));
+  EXPECT_EQ(ActiveBackend(), Backend::Vulkan);
+  EXPECT_EQ(g_backend_cache.load(), static_cast<uint8_t>(Backend::Vulkan) + 1);
+  {
     xrt::testkit::LogRecorder log;
-    ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_backend", setting));
-    EXPECT_EQ(DecideBackend(), Backend::Vulkan);
-    EXPECT_EQ(log.Contains("drawing with Vulkan"), std::string(setting) == "d3d12");
+    ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_backend", "d3d12"));
+    EXPECT_EQ(ActiveBackend(), Backend::Vulkan);
+    EXPECT_EQ(CachedBackend(), Backend::Vulkan);
+    EXPECT_FALSE(log.Contains("drawing with Vulkan"));
   }
+  // The argument-free values are those of the active back end.
+  EXPECT_EQ(ShaderFormatForBackend(), rhi::RenderShaderFormat::SPIRV);
+  EXPECT_EQ(FetchBufferFlags(), 1032u);
+  EXPECT_EQ(ExportBufferFlags(), 516u);
   ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_backend", saved));
 }
 
@@ -82,9 +91,9 @@ TEST(BackendValuesTest, NamesFormatsAndBufferFlagsPerBackEnd) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_STREQ(BackendName(row.backend), row.name);
-    EXPECT_EQ(static_cast<uint32_t>(ShaderFormatFor(row.backend)), row.shaderFormat);
-    EXPECT_EQ(FetchBufferFlagsFor(row.backend), row.fetchFlags);
-    EXPECT_EQ(ExportBufferFlagsFor(row.backend), row.exportFlags);
+    EXPECT_EQ(static_cast<uint32_t>(detail::ShaderFormatFor(row.backend)), row.shaderFormat);
+    EXPECT_EQ(detail::FetchBufferFlagsFor(row.backend), row.fetchFlags);
+    EXPECT_EQ(detail::ExportBufferFlagsFor(row.backend), row.exportFlags);
   }
 }
 

@@ -43,8 +43,8 @@ class HostShaderTest : public testing::Test {
 
 TEST_F(HostShaderTest, EachBackEndTakesItsOwnBlob) {
   const HostShaderBlobs blobs = {{kSpirv, sizeof(kSpirv)}, {kDxil, sizeof(kDxil)}, {}};
-  auto vulkan = CreateHostShaderFor(Backend::Vulkan, &device_, blobs, "present_vs");
-  auto d3d12 = CreateHostShaderFor(Backend::D3D12, &device_, blobs, "present_vs");
+  auto vulkan = detail::CreateHostShaderFor(Backend::Vulkan, &device_, blobs, "present_vs");
+  auto d3d12 = detail::CreateHostShaderFor(Backend::D3D12, &device_, blobs, "present_vs");
   ASSERT_NE(vulkan, nullptr);
   ASSERT_NE(d3d12, nullptr);
   const auto& spirv = static_cast<FakeShader&>(*vulkan);
@@ -58,11 +58,21 @@ TEST_F(HostShaderTest, EachBackEndTakesItsOwnBlob) {
 
 TEST_F(HostShaderTest, AMissingBlobIsNamedWithTheBackEnd) {
   const HostShaderBlobs spirvOnly = {{kSpirv, sizeof(kSpirv)}, {}, {}};
-  EXPECT_EQ(CreateHostShaderFor(Backend::D3D12, &device_, spirvOnly, "texture_mip_ps"), nullptr);
+  EXPECT_EQ(detail::CreateHostShaderFor(Backend::D3D12, &device_, spirvOnly, "texture_mip_ps"), nullptr);
   EXPECT_TRUE(log_.Contains("Host shader 'texture_mip_ps' has no D3D12 blob"));
   const HostShaderBlobs emptySize = {{kSpirv, 0}, {}, {}};
-  EXPECT_EQ(CreateHostShaderFor(Backend::Vulkan, &device_, emptySize, "present_ps"), nullptr);
+  EXPECT_EQ(detail::CreateHostShaderFor(Backend::Vulkan, &device_, emptySize, "present_ps"), nullptr);
   EXPECT_TRUE(log_.Contains("Host shader 'present_ps' has no Vulkan blob"));
+}
+
+TEST_F(HostShaderTest, TheActiveBackEndsBlobIsTaken) {
+  // Both builds draw with Vulkan (neither carries DXIL for the game).
+  const HostShaderBlobs blobs = {{kSpirv, sizeof(kSpirv)}, {kDxil, sizeof(kDxil)}, {}};
+  auto shader = CreateHostShader(&device_, blobs, "overlay_vs");
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(static_cast<FakeShader&>(*shader).format, rhi::RenderShaderFormat::SPIRV);
+  EXPECT_EQ(CreateHostShader(&device_, {{}, {kDxil, sizeof(kDxil)}, {}}, "overlay_ps"), nullptr);
+  EXPECT_TRUE(log_.Contains("Host shader 'overlay_ps' has no Vulkan blob"));
 }
 
 TEST(DeviceLostLatchTest, OfTwoThreadsDetectingALossOnlyOneReportsIt) {

@@ -53,12 +53,12 @@ TEST(PresentWaitTest, WithoutRecordsOrPresentWaitNothingCanBeWaitedFor) {
 TEST(PresentWaitTest, ADeviceWithoutPresentWaitTurnsItOffAndSaysWhy) {
   xrt::testkit::LogRecorder log;
   testing_support::FakeRenderDevice device;  // no present wait in its capabilities
-  EXPECT_FALSE(detail::PresentWaitWanted(&device, Backend::Vulkan));
+  EXPECT_FALSE(detail::PresentWaitWanted(&device));
   EXPECT_FALSE(PresentWaitActive());
   EXPECT_TRUE(log.Contains(
       "Present wait (display-locked guest vblank): off, the Vulkan driver has no VK_KHR_present_wait"));
   log.Clear();
-  EXPECT_FALSE(detail::PresentWaitWanted(nullptr, Backend::Vulkan));
+  EXPECT_FALSE(detail::PresentWaitWanted(nullptr));
   EXPECT_TRUE(log.Contains("Present wait (display-locked guest vblank): off"));
   EXPECT_FALSE(log.Contains("VK_KHR_present_wait"));
 }

@@ -63,17 +63,13 @@ void FreeWithRoutine(uint32_t address, uint32_t attributes) {
   CallGuestRoutine(routine, {address, attributes});
 }
 
-// Waits until the GPU is done with an object before its memory goes back.
+// Waits until the GPU is done with an object before its memory goes back:
+// its write fence, when it has one. An object without a stamp is freed at
+// once, as the guest library frees it, without waiting for the render
+// thread's queue.
 void WaitForObject(uint32_t object) {
   const uint32_t fence = Word(object + 8);
-  if (fence != 0) {
-    D3DDevice_BlockOnFenceInternal(GuestDeviceAddress(), fence);
-  } else {
-    // No fence stamp: the object may have been unbound before the first
-    // fence, when there was no fence to stamp. Work queued before this
-    // point may still read it, so wait for all of it.
-    render_thread::Drain();
-  }
+  if (fence != 0) D3DDevice_BlockOnFenceInternal(GuestDeviceAddress(), fence);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <vector>
 
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
@@ -49,17 +50,21 @@ TEST_F(ResourceTest, TheLastReleaseFreesTheMemoryAndTheObject) {
   EXPECT_EQ(freed_[1], std::make_pair(buffer, 0x24800000u));
 }
 
-TEST_F(ResourceTest, UnstampedObjectsWaitForTheQueuedWork) {
+TEST_F(ResourceTest, UnstampedObjectsAreFreedWithoutWaitingForTheQueuedWork) {
+  // Only a write fence is waited for: with none, the memory goes back at
+  // once although the render thread has not run what was queued before.
   testing_support::TestRenderThread render;
   render.Hold(true);
   render_thread::QueueUnlocked([] {});
   const uint32_t buffer = Object({{0, 2}, {4, 1}, {24, Alloc(64)}});
-  std::thread release([&] { ResourceRelease(buffer); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(freed_.empty());  // the render thread may still read it
+  auto release = std::async(std::launch::async, [&] { ResourceRelease(buffer); });
+  const bool returned = release.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  EXPECT_TRUE(render.Log().empty());
   render.Hold(false);
-  release.join();
+  release.get();
+  EXPECT_TRUE(returned);
   EXPECT_EQ(freed_.size(), 2u);
+  render.Finish();
   // The held task, then the host caches told to forget the buffer.
   EXPECT_EQ(render.Log(), (std::vector<std::string>{"task", "task"}));
 }

@@ -133,7 +133,6 @@ TEST(StartRendererTest, WithoutAGameWindowNothingStarts) {
 TEST(PipelineCacheKeyTest, NamesTheProgramsShadersAndItsSpirvPackage) {
   testing_support::TempFolder folder("pipeline_cache_key");
   testing_support::UsePackage(folder.Write("vulkan_spirv.bin", testing_support::PackageBytes({})));
-  Video::Get().backend = Backend::Vulkan;
   ConnectDeviceCreationLinks();
   const std::string key = drune::pavik_gpu::PipelineCacheKey();
   DisconnectRendererLinks();

@@ -165,7 +165,7 @@ void UploadOnGpu(UploadAllocation& binding, Video& video, UploadAllocation& allo
   const rhi::RenderBuffer* before = fetchBuffer.buffer.get();
   rhi::RenderBufferDesc desc;
   desc.heapType = rhi::RenderHeapType::DEFAULT;
-  desc.flags = FetchBufferFlagsFor(video.backend);
+  desc.flags = FetchBufferFlags();
   if (!EnsureNamedBuffer(video, fetchBuffer.buffer, fetchBuffer.capacity, used + total, desc,
                          "pavik gpu fetch data")) {
     binding = {};
@@ -220,7 +220,7 @@ void UploadOnGpu(UploadAllocation& binding, Video& video, UploadAllocation& allo
   }
   BoundState().framebuffer = nullptr;
 
-  shared.fetchDataAddress = video.backend == Backend::D3D12 ? 0 : target->getDeviceAddress() + region;
+  shared.fetchDataAddress = CachedBackend() == Backend::D3D12 ? 0 : target->getDeviceAddress() + region;
   shared.fetchDataSize = count != 0 ? static_cast<uint32_t>(total) : 0;
   binding = {};
   binding.buffer = target;

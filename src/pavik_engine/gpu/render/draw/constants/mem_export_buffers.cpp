@@ -27,10 +27,10 @@ namespace {
 
 constexpr uint64_t kFirstCapacity = 0x400000;
 
-rhi::RenderBufferDesc ExportDesc(Backend backend) {
+rhi::RenderBufferDesc ExportDesc() {
   rhi::RenderBufferDesc desc;
   desc.heapType = rhi::RenderHeapType::DEFAULT;
-  desc.flags = ExportBufferFlagsFor(backend) | FetchBufferFlagsFor(backend);
+  desc.flags = ExportBufferFlags() | FetchBufferFlags();
   return desc;
 }
 
@@ -46,7 +46,7 @@ void Barrier(rhi::RenderCommandList* list, rhi::RenderBarrierStages stages, rhi:
 rhi::RenderBuffer* EnsureExportBuffer(Video& video, uint64_t minimum) {
   DrawPathState::SlotBuffer& slot = video.drawPath.exportBuffers[CurrentFrameSlot()];
   const bool fits = slot.buffer != nullptr && slot.capacity >= minimum;
-  if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, minimum, ExportDesc(video.backend),
+  if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, minimum, ExportDesc(),
                          "pavik memexport buffer")) {
     return nullptr;
   }
@@ -175,7 +175,7 @@ bool PrepareMemExportBuffers(Video& video, const MemExportStream* streams, uint3
   rhi::RenderBuffer* scratch = nullptr;
   if (scratchBytes != 0) {
     DrawPathState::SlotBuffer& slot = video.drawPath.scratchBuffers[current];
-    if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, scratchBytes, ExportDesc(video.backend),
+    if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, scratchBytes, ExportDesc(),
                            "pavik memexport scratch")) {
       return false;
     }
@@ -306,7 +306,7 @@ bool ConvertExportedStreams(Video& video, const uint8_t* device, const DrawCall&
   if (output.buffer == nullptr || output.capacity < used + total) {
     rhi::RenderBufferDesc desc;
     desc.heapType = rhi::RenderHeapType::DEFAULT;
-    desc.flags = ExportBufferFlagsFor(video.backend) | rhi::RenderBufferFlag::VERTEX;
+    desc.flags = ExportBufferFlags() | rhi::RenderBufferFlag::VERTEX;
     if (!EnsureNamedBuffer(video, output.buffer, output.capacity, used + total, desc, "pavik exported streams")) {
       return false;
     }

@@ -69,7 +69,7 @@ bool ResolveColour(Surface& surface, TextureRecord& destination, const ResolveRe
     list->copyTextureRegion(rhi::RenderCopyLocation::Subresource(destination.texture.get(), 0, layer),
                             rhi::RenderCopyLocation::Subresource(surface.texture.get(), 0, 0), uint32_t(x),
                             uint32_t(y), depthSlice, &box);
-  } else if (destination.extraMips > 0 && video.backend == Backend::Vulkan) {
+  } else if (destination.extraMips > 0 && CachedBackend() == Backend::Vulkan) {
     // A multisample resolve cannot write one level of a texture with more
     // levels here: resolve into a single-level scratch target and copy.
     ScratchEntry* scratch = ScratchTarget(destination.hostFormat, destination.hostWidth, destination.hostHeight);
