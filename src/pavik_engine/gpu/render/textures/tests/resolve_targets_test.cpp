@@ -226,7 +226,7 @@ TEST_F(ResolveTargetTest, AProfiledFrameNamesTextureUploadsAndHostMips) {
   }
   const bool mipShaderWasBuilt = video().textureMipPs != nullptr;
   if (!mipShaderWasBuilt) {
-    video().textureMipPs = CreateFixedShader(video().backend, video().device.get(), FixedShader::TextureMipPs);
+    video().textureMipPs = CreateFixedShader(video().device.get(), FixedShader::TextureMipPs);
   }
   ASSERT_NE(video().textureMipPs, nullptr);
   if (!video().device->getCapabilities().timestampQueries) GTEST_SKIP() << "no timestamp queries";
