@@ -82,10 +82,7 @@ void ConnectRendererLinks() {
   PresentTextureLookup lookup;
   lookup.textureViewForAddress = [](uint32_t address) { return TextureViewForAddress(address); };
   lookup.diagnosticTexture = [](uint32_t address) { return DiagnosticTextureForAddress(address); };
-  lookup.isResolveDestination = [](uint32_t address) {
-    const TextureRecord* record = FindTexture(address);
-    return record != nullptr && record->isResolveDestination;
-  };
+  lookup.isResolveDestination = [](uint32_t address) { return TextureFlagAt(address) != 0; };
   SetPresentTextureLookup(std::move(lookup));
   SetPresentOverlay({[](Video& video, rhi::RenderCommandList* list, uint32_t width, uint32_t height) {
                        overlay::DrawAtPresentOn(video, list, width, height);

@@ -43,7 +43,12 @@ void DrawPath::ResolveStateLocked(const uint8_t* image, uint32_t flags, const Cl
 
 // The swap's frame steps of the draw path: the pipeline list reaches the
 // disk when something was appended a while ago, then the stream cache's
-// frame step.
+// frame step. The draw path's account of the swap has the swap's render-
+// thread closure commit the pipeline list itself; the closure's own list of
+// steps runs the texture, stream-cache and resolution-scale steps and has no
+// commit. The commit is made here, in the one step of the draw path that the
+// closure runs each frame, so both readings keep one commit check per swap on
+// the render thread.
 void DrawPath::AdvanceStreamCacheFrameLocked() {
   CommitPipelineListIfDue();
   StreamCacheFrameStep();

@@ -104,6 +104,8 @@ struct TextureWordsCache {
   uint64_t serial = 0;
   uint32_t mask = 0;
   uint64_t frame = 0;
+  // The texture table's two change counters: records made or released,
+  // and the second one, which every depth resolve raises.
   uint64_t textureChanges = 0;
   uint64_t depthResolves = 0;
   const Surface* depth = nullptr;

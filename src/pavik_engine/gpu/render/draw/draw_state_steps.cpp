@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/render/draw/state/draw_targets.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_key.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
+#include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 
 namespace pavik::gpu {
 
@@ -95,10 +96,12 @@ void WritePointSize(SharedConstants& shared, uint32_t pointSize, uint32_t pointM
   shared.pointSizeLimits[1] = float(pointMinMax >> 16) / divisor;
 }
 
-float RenderScaleOf(uint32_t scaleIndex) {
-  static constexpr float kScales[8] = {1.0f, 2.0f / 3.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 4.0f / 3.0f};
-  return scaleIndex < 8 ? kScales[scaleIndex] : 1.0f;
-}
+// The draw path's account of the render scales has eight (1, 2/3, 3/2, 2,
+// 3, 4, 6, 4/3); the surfaces' resolution rule, which every scaled size
+// follows, has the first five and gives 1 for any other index. The rule
+// holds: the draw path writes the scale of the same table the targets were
+// made with, and a latched scale index is never above 4.
+float RenderScaleOf(uint32_t scaleIndex) { return ResolutionScaleFor(scaleIndex).factor(); }
 
 void CountSurfaceWrites(const DrawTargets& targets, const PipelineKey& key) {
   const uint32_t colours = targets.colorCount < key.colorCount ? targets.colorCount : key.colorCount;

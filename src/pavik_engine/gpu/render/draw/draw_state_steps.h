@@ -87,7 +87,8 @@ AlphaTest ComputeAlphaTest(uint32_t colorControl, float alphaRef, bool alphaToMa
 // pixels into the block.
 void WritePointSize(SharedConstants& shared, uint32_t pointSize, uint32_t pointMinMax, bool minMaxRadius);
 
-// The render scale of a render scale index (1, 2/3, 3/2, 2, 3, 4, 6, 4/3).
+// The render scale of a render scale index (1, 2/3, 3/2, 2, 3; 1 for any
+// other index).
 float RenderScaleOf(uint32_t scaleIndex);
 
 // The write counts of the surfaces a draw writes, so that a later resolve

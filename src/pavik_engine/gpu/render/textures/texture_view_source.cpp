@@ -1,7 +1,5 @@
 #include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
 
-#include <algorithm>
-
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 
@@ -10,17 +8,22 @@ namespace pavik::gpu {
 PresentSource TextureViewForAddress(uint32_t address) {
   PresentSource source;
   TextureRecord* record = FindTexture(address);
-  if (record == nullptr || record->texture == nullptr) return source;
+  if (record == nullptr || record->texture == nullptr || record->slot < 0) return source;
   source.texture = record->texture.get();
   source.layout = &record->layout;
   source.slot = record->slot;
   source.textureWidth = record->hostWidth;
   source.textureHeight = record->hostHeight;
-  // The guest image at the texture's scale; the host size may be padded to
-  // whole blocks.
-  source.imageWidth = std::clamp(ScaleGuestSize(record->width, record->scaleIndex), 1u, record->hostWidth);
-  source.imageHeight = std::clamp(ScaleGuestSize(record->height, record->scaleIndex), 1u, record->hostHeight);
+  // The guest image at the texture's scale (at least 1 each); the host size
+  // may be padded to whole blocks.
+  source.imageWidth = ScaleGuestSize(record->width, record->scaleIndex);
+  source.imageHeight = ScaleGuestSize(record->height, record->scaleIndex);
   return source;
+}
+
+uint8_t TextureFlagAt(uint32_t address) {
+  const TextureRecord* record = FindTexture(address);
+  return record != nullptr && record->texture != nullptr && record->isResolveDestination ? 1 : 0;
 }
 
 PresentSource DiagnosticTextureForAddress(uint32_t address) {

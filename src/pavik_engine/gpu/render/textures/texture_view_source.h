@@ -9,8 +9,12 @@ namespace pavik::gpu {
 
 // The texture, its layout word, its slot, its host size and the size of the
 // guest image inside it; an empty source when the address has no host
-// texture. Under the Video's device mutex.
+// texture or the texture no slot. Under the Video's device mutex.
 PresentSource TextureViewForAddress(uint32_t address);
+
+// 1 when a host texture with a host image lies at `address` and was made a
+// resolve destination, else 0. Under the Video's device mutex.
+uint8_t TextureFlagAt(uint32_t address);
 
 // What drune_pavik_diag_show_texture shows for the texture object at
 // `address`: its host texture, layout word, slot and host size, as a whole

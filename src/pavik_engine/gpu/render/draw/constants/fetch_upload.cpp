@@ -83,7 +83,9 @@ uint32_t BuildFetchRecords(const uint8_t* device, const DrawCall& call, uint32_t
       const uint32_t address = word0 & 0x1FFFFFFC;
       r.data = physical + address;
       r.endian = word1 & 3;
-      // The read stays inside the fetch's size, 32 MB and the physical range.
+      // Taken as it stands, the fetch's size may reach up to 32 MB past the
+      // end of the 512 MB physical range, where nothing of the guest is
+      // mapped; the read is cut at the end of the range as well.
       r.size = std::min({word1 & 0x03FFFFFC, kMaxFetchBytes, kGuestPhysicalBytes - address});
     }
     if (r.size != 0 && !r.user) {
@@ -110,21 +112,25 @@ void LogFetch(const FetchRecord& r, bool direct, uint32_t slotOffset, uint64_t c
       direct ? 1 : 0, slotOffset, chunkOffset, words[0], words[1], words[2], words[3]);
 }
 
-// Fills the allocation with a fetch's bytes: user data at once, guest data
-// by a pending copy just before the submit.
-void FillFetch(const FetchRecord& r, uint8_t* destination) {
+// Fills a fetch's bytes at `offset` of the allocation's chunk: user data at
+// once; guest data by a pending copy just before the submit, unless the
+// upload memo names this very place already, and the memo then names it.
+void FillFetch(const FetchRecord& r, const UploadAllocation& allocation, uint64_t offset) {
+  uint8_t* destination = allocation.cpu - allocation.offset + offset;
   if (r.user) {
     std::memcpy(destination, r.data, r.size);
-  } else {
+    return;
+  }
+  const uint64_t serial = FetchUploadSerial();
+  UploadMemoEntry& memo = MemoFor(r.data, r.size);
+  if (!(MemoNames(memo, r.data, r.size, serial, allocation.buffer) && memo.offset == offset)) {
     QueuePendingCopy(r.data, destination, r.size);
   }
+  memo = {r.data, r.size, serial, allocation.buffer, offset};
 }
 
 void UploadDirect(UploadAllocation& binding, UploadAllocation& allocation, std::array<FetchRecord, 32>& records,
                   uint32_t count, SharedConstants& shared, bool dump) {
-  const uint64_t serial = FetchUploadSerial();
-  const rhi::RenderBuffer* chunk = allocation.buffer;
-  uint8_t* chunkBytes = allocation.cpu - allocation.offset;
   uint64_t running = allocation.offset;
   for (uint32_t k = 0; k < count; ++k) {
     FetchRecord& r = records[k];
@@ -133,17 +139,7 @@ void UploadDirect(UploadAllocation& binding, UploadAllocation& allocation, std::
       offset = r.sharedOffset;
     } else {
       running += RoundUp(r.size, 16);
-      if (r.size != 0 && !r.exported) {
-        if (r.user) {
-          FillFetch(r, chunkBytes + offset);
-        } else {
-          UploadMemoEntry& memo = MemoFor(r.data, r.size);
-          if (!(MemoNames(memo, r.data, r.size, serial, chunk) && memo.offset == offset)) {
-            FillFetch(r, chunkBytes + offset);
-          }
-          memo = {r.data, r.size, serial, chunk, offset};
-        }
-      }
+      if (r.size != 0) FillFetch(r, allocation, offset);
     }
     shared.vertexFetchSlots[r.fetch] = static_cast<uint32_t>(offset) | r.endian;
     if (dump) LogFetch(r, true, static_cast<uint32_t>(offset), allocation.offset);
@@ -151,7 +147,7 @@ void UploadDirect(UploadAllocation& binding, UploadAllocation& allocation, std::
   shared.fetchDataAddress = allocation.gpuAddress != 0 ? allocation.gpuAddress - allocation.offset : 0;
   shared.fetchDataSize = count != 0 ? static_cast<uint32_t>(std::min<uint64_t>(allocation.chunkSize, 0xFFFFFFF0u)) : 0;
   binding = allocation;
-  binding.cpu = chunkBytes;
+  binding.cpu = allocation.cpu - allocation.offset;
   binding.offset = 0;
   if (binding.gpuAddress != 0) binding.gpuAddress -= allocation.offset;
 }
@@ -191,7 +187,6 @@ void UploadOnGpu(UploadAllocation& binding, Video& video, UploadAllocation& allo
   }
   list->barriers(rhi::RenderBarrierStage::COPY, barriers, barrierCount, nullptr, 0);
 
-  uint8_t* staging = allocation.cpu;
   uint64_t running = 0;
   for (uint32_t k = 0; k < count; ++k) {
     const FetchRecord& r = records[k];
@@ -201,7 +196,7 @@ void UploadOnGpu(UploadAllocation& binding, Video& video, UploadAllocation& allo
       if (r.exported && exportBuffers[r.exportSlot] != nullptr) {
         list->copyBufferRegion({target, region + offset}, {exportBuffers[r.exportSlot], r.exportOffset}, r.size);
       } else {
-        FillFetch(r, staging + offset);
+        FillFetch(r, allocation, allocation.offset + offset);
         list->copyBufferRegion({target, region + offset}, {allocation.buffer, allocation.offset + offset}, r.size);
       }
     }

@@ -224,7 +224,9 @@ void FetchConstantRange(FetchRange& out, const uint8_t* device, const DrawCall& 
   out.stride = stride;
   out.endian = word1 & 3;
   const uint32_t address = word0 & 0x1FFFFFFC;
-  // Reads stay inside the fetch's size and the 512 MB physical range.
+  // Taken as it stands, the fetch's size may reach past the end of the
+  // 512 MB physical range, where nothing of the guest is mapped; the read
+  // is cut there.
   uint32_t size = std::min(word1 & 0x03FFFFFC, kGuestPhysicalBytes - address);
   const uint8_t* physical = PhysicalToHost(0);
   out.data = physical != nullptr ? physical + address : nullptr;
@@ -243,7 +245,9 @@ void FetchConstantRange(FetchRange& out, const uint8_t* device, const DrawCall& 
       if (host != nullptr) {
         out.data = host;
         out.guestAddress = virtualAddress;
-        // ... and inside the buffer object.
+        // In the object's virtual space the fetch is read only as far as
+        // the object reaches: its size may say more, and the virtual pages
+        // after the object need not be mapped.
         size = std::min(size, objectSize - inside);
       }
     }

@@ -109,10 +109,11 @@ bool PrepareMemExportBuffers(Video& video, const MemExportStream* streams, uint3
 // it cannot be made.
 rhi::RenderBuffer* MemExportBuffer(Video& video, uint64_t minimum);
 void RecordMemExportResults(Video& video, const MemExportStream* streams, uint32_t count, const uint64_t* offsets);
-// After `slot` retired: its readbacks into guest memory. False when the
-// readback buffer did not map and the results were lost.
-bool CopyMemExportReadbacks(uint32_t slot);
-bool CopyMemExportReadbacks(Video& video, uint32_t slot);
+// After `slot` retired: its readbacks into guest memory (left as it was
+// when the readback buffer does not map); the slot's ranges are dropped
+// either way.
+void CopyMemExportReadbacks(uint32_t slot);
+void CopyMemExportReadbacks(Video& video, uint32_t slot);
 
 // The pending ranges of a slot and its fill level (the next free byte of
 // its export buffer).

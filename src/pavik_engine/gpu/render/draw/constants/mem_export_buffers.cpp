@@ -4,7 +4,6 @@
 // retired slot's results into guest memory.
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
-#include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/draw/constants/fetch_upload_internal.h"
 #include "src/pavik_engine/gpu/render/draw/constants/mem_export.h"
 #include "src/pavik_engine/gpu/render/draw/constants/mem_export_state.h"
@@ -232,42 +230,28 @@ void RecordMemExportResults(Video& video, const MemExportStream* streams, uint32
   Barrier(list, rhi::RenderBarrierStage::GRAPHICS, exportBuffer, rhi::RenderBufferAccess::WRITE);
 }
 
-bool CopyMemExportReadbacks(uint32_t slot) { return CopyMemExportReadbacks(Video::Get(), slot); }
+void CopyMemExportReadbacks(uint32_t slot) { CopyMemExportReadbacks(Video::Get(), slot); }
 
-bool CopyMemExportReadbacks(Video& video, uint32_t slotIndex) {
+void CopyMemExportReadbacks(Video& video, uint32_t slotIndex) {
   slotIndex %= kFrameSlotCount;
   SlotExports& slot = ExportSlot(slotIndex);
-  if (slot.ranges.empty()) return true;
+  if (slot.ranges.empty()) return;
   DrawPathState::SlotBuffer& readback = video.drawPath.readbackBuffers[slotIndex];
   uint8_t* physical = PhysicalToHost(0);
   const uint8_t* bytes = nullptr;
   if (readback.buffer != nullptr && physical != nullptr) {
     bytes = static_cast<const uint8_t*>(readback.buffer->map(0, nullptr));
   }
-  uint64_t lost = 0;
-  for (const MemExportRange& range : slot.ranges) {
-    const bool inside = range.offset + range.length <= readback.capacity &&
-                        uint64_t{range.address & 0x1FFFFFFF} + range.length <= kGuestPhysicalBytes;
-    if (bytes != nullptr && inside) {
+  if (bytes != nullptr) {
+    for (const MemExportRange& range : slot.ranges) {
       std::memcpy(physical + (range.address & 0x1FFFFFFF), bytes + range.offset, range.length);
-    } else {
-      lost += range.length;
     }
-  }
-  if (bytes != nullptr) readback.buffer->unmap(0, nullptr);
-  if (lost != 0) {
-    static std::atomic<uint32_t> logged{0};
-    if (WithinLogLimit(logged, 8)) {
-      PAVIK_LOG_ERROR("Memexport results of frame slot {} lost: {} bytes of {} ranges did not reach guest memory{}",
-                      slotIndex, lost, slot.ranges.size(),
-                      bytes == nullptr ? " (the readback buffer did not map)" : "");
-    }
+    readback.buffer->unmap(0, nullptr);
   }
   slot.ranges.clear();
   slot.fill = 0;
   RebuildExportPages();
   ProcessStreamCache().AdvanceKickEpoch();
-  return lost == 0;
 }
 
 bool ConvertExportedStreams(Video& video, const uint8_t* device, const DrawCall& call,

@@ -42,6 +42,11 @@ int32_t ScaleCoord(int32_t value, uint32_t scaleIndex) {
   return static_cast<int32_t>(std::round(double(value) * scale.numerator / scale.denominator));
 }
 
+int32_t ScaleCoordAtLeast1(int32_t value, uint32_t scaleIndex) {
+  const int32_t scaled = ScaleCoord(value, scaleIndex);
+  return scaled != 0 ? scaled : 1;
+}
+
 rhi::RenderRect ScaleRect(const rhi::RenderRect& rect, uint32_t scaleIndex) {
   return rhi::RenderRect{ScaleCoord(rect.left, scaleIndex), ScaleCoord(rect.top, scaleIndex),
                          ScaleCoord(rect.right, scaleIndex), ScaleCoord(rect.bottom, scaleIndex)};

@@ -22,6 +22,8 @@ inline constexpr float kNoClearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 // A guest coordinate at a render scale: times numerator over denominator,
 // rounded to nearest with halves away from zero.
 int32_t ScaleCoord(int32_t value, uint32_t scaleIndex);
+// The same, 1 where the scaled coordinate comes out 0.
+int32_t ScaleCoordAtLeast1(int32_t value, uint32_t scaleIndex);
 rhi::RenderRect ScaleRect(const rhi::RenderRect& rect, uint32_t scaleIndex);
 
 // The clear the render thread hands over: `image` the device image (null

@@ -68,7 +68,6 @@ StreamCacheAllocation StreamCache::Take(uint32_t chunkIndex, uint64_t size) {
 }
 
 StreamCacheAllocation StreamCache::StreamCacheAllocate(uint64_t size) {
-  if (size == 0) return {};
   const uint64_t rounded = RoundToGranule(size);
   for (uint32_t i = 0; i < chunks_.size(); ++i) {
     if (chunks_[i].buffer == nullptr) continue;
@@ -228,7 +227,10 @@ void StreamCache::EraseIdleStreamEntries(uint64_t idleLimit) {
       ++it;
       continue;
     }
-    // The copy's bytes leave the budget with it, as a dropped copy's do.
+    // Erased as the eviction step gives it, the copy would only be freed
+    // and its bytes would stay in the byte total, which would then fill up
+    // over a long run until no stream got a copy any more. They leave the
+    // total with the copy, as a dropped copy's and an index range's do.
     if (!entry.copy.empty()) {
       RemoveCachedBytes(entry.copySize);
       entry.copy.StreamCacheFree();

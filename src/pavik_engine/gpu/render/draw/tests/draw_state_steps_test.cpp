@@ -158,7 +158,7 @@ TEST(DrawStateSteps, PointSizesInPixels) {
 }
 
 TEST(DrawStateSteps, RenderScales) {
-  const float expected[] = {1.0f, 2.0f / 3.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 4.0f / 3.0f, 1.0f};
+  const float expected[] = {1.0f, 2.0f / 3.0f, 1.5f, 2.0f, 3.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(RenderScaleOf(i), expected[i]) << i;
 }
 

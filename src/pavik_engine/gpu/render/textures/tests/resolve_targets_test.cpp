@@ -82,7 +82,15 @@ TEST_F(ResolveTargetTest, AResolveReusesItsDestinationUntilTheFormatChanges) {
   EXPECT_EQ(source.texture, other->texture.get());
   EXPECT_EQ(source.slot, other->slot);
   EXPECT_EQ(source.textureWidth, 64u);
+  EXPECT_EQ(source.imageWidth, 64u);
+  EXPECT_EQ(source.imageHeight, 32u);
   EXPECT_FALSE(TextureViewForAddress(object + 0x1000).HasImage());
+  EXPECT_EQ(TextureFlagAt(object), 1u);
+  EXPECT_EQ(TextureFlagAt(object + 0x1000), 0u);
+  const int32_t slot = other->slot;
+  other->slot = kNoSlot;
+  EXPECT_EQ(TextureViewForAddress(object).texture, nullptr) << "a texture without a slot is no source";
+  other->slot = slot;
 }
 
 // drune_pavik_diag_show_texture shows a two-dimensional texture whole, at

@@ -135,6 +135,28 @@ TEST_F(FetchUploadTest, AFetchInsideAPendingExportIsAssembledOnTheGpu) {
   EXPECT_EQ(PendingCopyCount(), 0u);
 }
 
+// The guest bytes that a draw assembled on the GPU staged in the upload
+// serve a later draw of the same range before the submit.
+TEST_F(FetchUploadTest, GuestBytesStagedForTheGpuBlockAreSharedWithALaterDraw) {
+  ASSERT_NE(MemExportBuffer(video_, 0x4000), nullptr);
+  AddPending(0, 0x500000, 0x1000, 0x2000);
+  SetFetch(64, 0x500100, 64);
+  SetFetch(65, 0x600000, 64);
+  UploadAllocation onGpu;
+  UploadVertexFetchData(onGpu, video_, image_.data(), call_, kBit64 | kBit65, shared_, false);
+  ASSERT_NE(onGpu.cpu, nullptr);
+  ASSERT_EQ(PendingCopyCount(), 1u);
+
+  SharedConstants direct{};
+  UploadAllocation binding;
+  UploadVertexFetchData(binding, video_, image_.data(), call_, kBit65, direct, false);
+  ASSERT_NE(binding.cpu, nullptr);
+  EXPECT_EQ(PendingCopyCount(), 1u) << "no second copy of the range";
+  FillPattern(Physical(0x600000), 64, 3);
+  MakePendingCopies();
+  EXPECT_EQ(std::memcmp(binding.cpu + (direct.vertexFetchSlots[65] & ~3u), Physical(0x600000), 64), 0);
+}
+
 TEST_F(FetchUploadTest, AFetchHalfOutsideAPendingExportIsNotServedFromIt) {
   AddPending(0, 0x500000, 0x100, 0);
   SetFetch(64, 0x500080, 0x100);

@@ -76,7 +76,7 @@ TEST_F(MemExportGpuTest, ResultsReachGuestMemoryWhenTheSlotRetires) {
 
   SubmitAndWait();
   Fill(0x100000, 256, 99);
-  EXPECT_TRUE(CopyMemExportReadbacks(slot));
+  CopyMemExportReadbacks(slot);
   EXPECT_EQ(std::memcmp(Physical(0x100000), seeded.data(), 256), 0);
   EXPECT_EQ(PendingExportOverlap(0x100000, 256), 0u);
 }

@@ -32,7 +32,12 @@ TEST(RenderScaleCoordTest, RoundsToNearestWithHalvesAwayFromZero) {
     uint32_t scaleIndex;
     int32_t value, scaled;
   } cases[] = {{0, 7, 7}, {3, 3, 6}, {3, 5, 10}, {2, 641, 962}, {2, 361, 542}, {1, 1, 1}, {1, 2, 1}, {2, -3, -5}};
-  for (const Case& c : cases) EXPECT_EQ(ScaleCoord(c.value, c.scaleIndex), c.scaled) << c.value;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleCoord(c.value, c.scaleIndex), c.scaled) << c.value;
+    EXPECT_EQ(ScaleCoordAtLeast1(c.value, c.scaleIndex), c.scaled) << c.value;
+  }
+  EXPECT_EQ(ScaleCoord(0, 3), 0);
+  EXPECT_EQ(ScaleCoordAtLeast1(0, 3), 1) << "a result of 0 becomes 1";
   EXPECT_TRUE(SameRect(ScaleRect({0, 0, 641, 361}, 2), {0, 0, 962, 542}));
 }
 

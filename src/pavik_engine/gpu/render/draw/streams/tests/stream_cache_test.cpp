@@ -29,6 +29,7 @@ TEST_F(StreamCacheTest, AllocationsAreRoundedAndChunksSizedToTheRequest) {
     uint64_t size;
     uint64_t chunkSize;
   } cases[] = {
+      {0, 0, 64 * kMiB},
       {1, 256, 64 * kMiB},
       {256, 256, 64 * kMiB},
       {257, 512, 64 * kMiB},
