@@ -28,7 +28,8 @@ symbol or a field through what the code makes of it:
   uses; an address tested or compared touches nothing, and so does the
   guest context that a class keeps (what it hands out is its own);
 - a whole record written, read or handed on counts so for each of its
-  fields;
+  fields, and for each field of the records it holds by value (a block
+  cleared whole clears its entries);
 - a data symbol that a table holds, outside the functions or in one (in a
   record's field, also the field a constructor sets to the symbol it is
   handed, an array or an initializer list of symbols, a template's
@@ -178,6 +179,7 @@ class Unit:
         self.fields = {}                  # field declaration id: (record, field)
         self.record_fields = {}           # record: [field, ...] in order
         self.record_field_types = {}      # record: {field: record of its type}
+        self.record_value_fields = {}     # record: {field: record it holds by value (one or an array)}
         self.methods = {}                 # method declaration id: (record, name, returns a reference)
         self.sym_ids = set()
         self.symbol_fields = {}           # declaration id of a field that holds a data symbol: (record, field)
@@ -270,6 +272,7 @@ class Unit:
             fields = self.record_fields.setdefault(record, []) if record else []
             members = []
             field_types = self.record_field_types.setdefault(record, {}) if record else {}
+            value_fields = self.record_value_fields.setdefault(record, {}) if record else {}
             layout = []
             named = scope + ((name,) if name else ())
             for child in inner:
@@ -287,6 +290,8 @@ class Unit:
                         inner_record = record_name(type_of(child))
                         if inner_record:
                             field_types[fname] = inner_record
+                            if not re.search(r"[<*&]", type_of(child)):
+                                value_fields[fname] = inner_record
                     elif record and not fname:
                         layout.append(("", "?"))  # an anonymous union: no layout of ours
                     self._skip_children(child)
@@ -989,7 +994,7 @@ def read_unit(entry):
             break
         node, pos = decoder.raw_decode(text, pos)
         unit.read_namespace(node)
-    return (unit.events, unit.record_fields, unit.record_field_types, unit.function_names,
+    return (unit.events, unit.record_fields, unit.record_field_types, unit.record_value_fields, unit.function_names,
             {record: layout[0] for record, layout in unit.layouts.items()}, unit.held_fields)
 
 
@@ -1036,10 +1041,11 @@ class Module:
         self.events = {}          # source: [(function, result)]
         self.fields = {}          # record: [field]
         self.field_types = {}     # record: {field: record}
+        self.value_fields = {}    # record: {field: record held by value}
         self.names = {}           # function: (qualified name, file, line)
         self.offsets = {}         # record: {field: offset}
         self.held = {}            # data symbol's identifier: the (record, field)s tables put it in
-        for events, fields, field_types, names, offsets, held in results:
+        for events, fields, field_types, value_fields, names, offsets, held in results:
             for field, symbols in held.items():
                 for symbol in symbols:
                     self.held.setdefault(symbol, set()).add(field)
@@ -1052,6 +1058,8 @@ class Module:
                 known += [f for f in listed if f not in known]
             for record, types in field_types.items():
                 self.field_types.setdefault(record, {}).update(types)
+            for record, types in value_fields.items():
+                self.value_fields.setdefault(record, {}).update(types)
             for function, name in names.items():
                 self.names.setdefault(function, name)
         self.memo = {}
@@ -1145,6 +1153,21 @@ def words(map_path, address_paths, module, source_roots):
                 wholes.setdefault(record, set()).add((kind, routine, int(size) if size else None))
             elif entry["name"] not in unplaced:
                 (handles if r.startswith("view:") else views).add(r.split(":", 1)[-1] if r.startswith("view:") else r)
+    # A whole record's use is one of the records nested in it too: of all of
+    # such a field's record, or of the bytes of it that the use's first
+    # `size` bytes reach (an array's first entry).
+    pending = list(wholes)
+    while pending:
+        record = pending.pop()
+        for field, inner in module.value_fields.get(record, {}).items():
+            at = module.offsets.get(record, {}).get(field)
+            for kind, routine, size in list(wholes[record]):
+                if size is not None and (at is None or at >= size):
+                    continue
+                use = (kind, routine, None if size is None else size - at)
+                if use not in wholes.setdefault(inner, set()):
+                    wholes[inner].add(use)
+                    pending.append(inner)
     # The records nested in a view are views too.
     pending = list(views)
     while pending:

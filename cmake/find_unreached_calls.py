@@ -49,10 +49,11 @@ symbol and that no known guest address places there is an unreached routine
 of the library: only a guest address the library doesn't know (a table of
 the game's data, an entry of the program) can reach it.
 Where code calls such a routine's body by its C++ name (or the function
-that a body only hands its own arguments on to; of a template's body, the
-instance that the registration takes, written with the same template
-arguments, or named without them), its reason says whether that code is
-live in the library: run from an entry of the image, from a routine an
+that a body only hands its own arguments on to, with what it works out
+from them through functions, such as the owner of a record it is handed;
+of a template's body, the instance that the registration takes, written
+with the same template arguments, or named without them), its reason says
+whether that code is live in the library: run from an entry of the image, from a routine an
 address places or from one that live code reaches by symbol, or called or
 read by live code. A table, a class, an initialiser or a constant that code
 names is live only where live code names it, and so is what it names: one
@@ -852,22 +853,43 @@ HANDED_ON = re.compile(r"(?:[A-Za-z_][\w:]*\s*\(\s*)?([A-Za-z_]\w*)\s*\)?")
 
 
 def passes_on(name, block):
-    """Whether the function `name` whose block is `block` does nothing but
-    call one function (not one of a template's bodies, which the code
-    doesn't tell apart) with its own parameters, each in its order, as they
-    are or converted (a routine's entry that converts its arguments): it
-    runs what that function runs, and nothing of its own."""
+    """What the function `name` whose block is `block` calls where it does
+    nothing but call one function (not one of a template's bodies, which
+    the code doesn't tell apart) with its own parameters, each in its
+    order, as they are or converted (a routine's entry that converts its
+    arguments), and after them only values it works out from them through
+    functions alone (the owner of the record it is handed, not a field of
+    it): it runs what that function runs, and nothing of its own. (the
+    called function's name, whether it hands on values it works out), or
+    None."""
     header, inner = block[:block.find("{")], block[block.find("{") + 1:block.rfind("}")].strip()
     declared = re.search(r"\b" + re.escape(name) + r"\s*(?:<[^(){};]*>\s*)?\(", header)
-    call = re.match(r"(?:return\s+)?[A-Za-z_][\w:]*\s*\(", inner)
+    call = re.match(r"(?:return\s+)?([A-Za-z_][\w:]*)\s*\(", inner)
     if declared is None or call is None or not inner.endswith(";") or re.search(r"[;{]", inner[:-1]):
-        return False
+        return None
     declared_args, called_args = arguments_at(header, declared.end() - 1), arguments_at(inner, call.end() - 1)
     if declared_args is None or called_args is None or called_args[1] != len(inner) - 1:
-        return False
-    parameters = [IDENT.findall(re.sub(r"=.*", "", without_template_arguments(p)))[-1:] for p in declared_args[0] if p]
-    handed = [HANDED_ON.fullmatch(without_template_arguments(a)) for a in called_args[0] if a]
-    return all(handed) and [m.group(1) for m in handed] == [p[0] for p in parameters if p]
+        return None
+    named = [(p, IDENT.findall(re.sub(r"=.*", "", without_template_arguments(p)))[-1:]) for p in declared_args[0] if p]
+    parameters = [ident[0] for _, ident in named if ident]
+    contexts = {ident[0] for p, ident in named if ident and re.search(r"\b(?:GuestContext|PPCContext)\b", p)}
+    arguments = [without_template_arguments(a) for a in called_args[0] if a]
+    handed = [HANDED_ON.fullmatch(a) for a in arguments[:len(parameters)]]
+    if len(handed) < len(parameters) or not all(handed) or [m.group(1) for m in handed] != parameters:
+        return None
+    for extra in arguments[len(parameters):]:
+        # A value of its own (a constant, a symbol's address, a word of its
+        # own, a field of what it is handed) is no value worked out from the
+        # parameters.
+        values = set(WORKED_OUT_VALUE.findall(extra))
+        if re.search(r"sym::|->|[.\[]", extra) or not values - contexts or not values <= set(parameters):
+            return None
+    return call.group(1).rpartition("::")[2], len(arguments) > len(parameters)
+
+
+# The values an argument reads: its names that no call or qualifier takes
+# (`r` in `OwnerOf(PlayerBlock(r))`).
+WORKED_OUT_VALUE = re.compile(r"(?<![\w:])([A-Za-z_]\w*)\b(?!\s*(?:\(|::))")
 
 
 # A parameter's name after its type (`gp<Record> record`, `char* text`).
@@ -1212,8 +1234,14 @@ class CodeModel:
             self.names[k] = name
             if name:
                 self.headers[k] = block[:block.find("{")]
-            if name and len(self.units[k][3]) == 1 and passes_on(name, block):
-                self.wraps[k] = next(iter(self.units[k][3]))
+            handed = passes_on(name, block) if name else None
+            if handed:
+                called, worked_out = handed
+                called_units = {j for j in self.units[k][3] if unit_names.get(j) == called}
+                if worked_out and len(called_units) == 1:
+                    self.wraps[k] = next(iter(called_units))
+                elif not worked_out and len(self.units[k][3]) == 1:
+                    self.wraps[k] = next(iter(self.units[k][3]))
             guard = DESCRIPTOR_GUARD.match(block, block.find("{") + 1) if name else None
             if guard:
                 symbols, callees, records = names_in(where, guard.group(4), own=own, parameters=parameters)

@@ -41,6 +41,7 @@ data MarkA        - 4
 data ShotTimer    - 4
 data Rows         - 8
 data SceneWork    - 8
+data Deck         - 12
 """
 ADDRESSES = """\
 range 0x82000000 0x1000 0x10000
@@ -49,6 +50,7 @@ Pool 0x82008010
 Panel 0x82008020
 Rows 0x82008030
 SceneWork 0x82008040
+Deck 0x82008050
 """
 
 HEADER = """\
@@ -93,6 +95,19 @@ class PoolView {
   uint32_t address_;
 };
 inline PoolView PoolOf(const GuestContext& c, const Shape& shape) { return PoolView(shape, c.Address(shape.pool)); }
+
+// A placed deck of two cards and a link, read and cleared whole: the clear
+// writes the cards' words too, not those of the record the link points at.
+struct CardView {
+  be<uint32_t> face;
+};
+struct TrayView {
+  be<uint32_t> depth;
+};
+struct DeckView {
+  CardView cards[2];
+  be_gp<TrayView> tray;
+};
 
 void Step(GuestContext& c);
 }  // namespace orvane::module
@@ -221,6 +236,9 @@ void Step(GuestContext& c) {
   Word(c, sym::Tally) += Word(c, marks[0]).get() + Word(c, shot.timer).get();  // MarkA, ShotTimer: read only
   const Scene scene(c, c.Address(sym::SceneWork));
   Word(c, sym::Tally) += scene.Width();       // Row::width: read only
+  const gp<DeckView> deck = c.Data<DeckView>(sym::Deck);
+  Word(c, sym::Tally) += deck->cards[1].face + deck->tray->depth;  // TrayView::depth: read only
+  std::memset(deck.get(), 0, sizeof(DeckView));  // CardView::face: written too
 }
 }  // namespace orvane::module
 """
@@ -296,7 +314,8 @@ class OneSidedWordsTest(unittest.TestCase):
              "StatusView::hold write-only the main image reads it\n"
              "StatusView::mode read-only the main image writes it\n"
              "Table read-only the game's image holds the table\n"
-             "TimerMoving write-only the main image reads it\n")
+             "TimerMoving write-only the main image reads it\n"
+             "TrayView::depth read-only the main image writes it\n")
 
     def test_check_accepts_the_exact_list_and_refuses_a_missing_stale_or_turned_line(self):
         cases = [
@@ -310,6 +329,8 @@ class OneSidedWordsTest(unittest.TestCase):
             ("stale: written and read", self.EXACT + "StatusView::counter write-only x\n", 1,
              "StatusView::counter is no longer in module's"),
             ("stale: touched by nothing", self.EXACT + "Idle read-only x\n", 1, "Idle is no longer in module's"),
+            ("stale: read, and written by its block's clear", self.EXACT + "CardView::face read-only x\n", 1,
+             "CardView::face is no longer in module's"),
             ("stale: read through a table's field", self.EXACT + "TimerStill write-only x\n", 1,
              "TimerStill is no longer in module's"),
             ("missing: read through a table of symbols",

@@ -59,6 +59,8 @@ code Unfound         -
 code Unbuilt         8300
 code Lost            -
 code LostFirst       -
+code Owned           -
+code Trimmed         -
 code Defeat          -
 code Hit             -
 code HitEntry        -
@@ -180,8 +182,10 @@ XRT_GUEST_ROUTINE(sym::Unfound, kNoSuchBody);
 """
 
 # Plain calls whose callers run or don't: a table runs Burst, which calls the
-# functions that Lost's and Drift's entries wrap (LostFirst's, which passes a
-# value of its own, wraps nothing), and Step, whose first statement returns
+# functions that Lost's, Drift's and Owned's entries wrap (Owned's hands on
+# the owner it works out from its argument too; LostFirst's, which passes a
+# value of its own, and Trimmed's, which passes a field of its argument's
+# record, wrap nothing), and Step, whose first statement returns
 # by the descriptor's pool before it calls Fade and reads the table that runs
 # Fizzle; only HitEntry, which nothing reaches, leads to Defeat's call; only
 # RingInit, which nothing reaches (its work tag is in a helper of a helper
@@ -199,7 +203,12 @@ void Lost(GuestContext& c, uint32_t ship) {}
 void LostEntry(GuestContext& c, uint32_t ship) { Lost(c, gp<Ship>(ship)); }
 void Drift(GuestContext& c, uint32_t ship) {}
 void DriftEntry(GuestContext& c, uint32_t ship) { Drift(c, gp<Hull<Frame<2>>>(ship)); }
-void Burst(GuestContext& c) { Lost(c, 0); Drift(c, 0); }
+void Owned(GuestContext& c, uint32_t ship, uint32_t owner) {}
+uint32_t OwnerOf(uint32_t ship) { return ship; }
+void OwnedEntry(GuestContext& c, uint32_t ship) { Owned(c, gp<Ship>(ship), OwnerOf(gp<Ship>(ship))); }
+void Trimmed(GuestContext& c, uint32_t ship, uint32_t part) {}
+void TrimmedEntry(GuestContext& c, uint32_t ship) { Trimmed(c, ship, gp<Ship>(ship)->part); }
+void Burst(GuestContext& c) { Lost(c, 0); Drift(c, 0); Owned(c, 0, 0); Trimmed(c, 0, 0); }
 void LostFirst(GuestContext& c) { Lost(c, 1); }
 void Fade(GuestContext& c) {}
 void Fizzle(GuestContext& c) {}
@@ -230,6 +239,8 @@ void Pause(GuestContext& c) {}
 void SecondMode(GuestContext& c) { RunAll(c, kVolleys); }
 XRT_GUEST_ROUTINE(sym::Lost, LostEntry);
 XRT_GUEST_ROUTINE(sym::LostFirst, LostFirst);
+XRT_GUEST_ROUTINE(sym::Owned, OwnedEntry);
+XRT_GUEST_ROUTINE(sym::Trimmed, TrimmedEntry);
 XRT_GUEST_ROUTINE(sym::Fade, Fade);
 XRT_GUEST_ROUTINE(sym::Defeat, Defeat);
 XRT_GUEST_ROUTINE(sym::Hit, Hit);
@@ -580,7 +591,7 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "second SecondOnly\nsecond TailCallee\nsecond Placed\n"
                                      "first Starter32\nfirst Homing 0\nsecond Homing 1\nfirst VolleyStarter\n"
                                      "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n"
-                                     "first Lost\nfirst LostFirst\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
+                                     "first Lost\nfirst LostFirst\nfirst Owned\nfirst Trimmed\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
                                      "first RingInit\nfirst RingBurst\nfirst OrbitInit\nfirst OrbitKeeper\n"
                                      "first LoopA\nfirst LoopB\nfirst LoopBurst\nsecond Fade\nfirst Drift\nfirst Spark\n"
                                      "first Mode 0\nfirst Glow\nfirst FlareTask\nfirst FlareInit\n"
@@ -722,6 +733,10 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Lost", "runs as a plain call of the function its body wraps from reasons.cpp"),
             # A wrapper that converts its argument through nested templates.
             ("first", "Drift", "runs as a plain call of the function its body wraps from reasons.cpp"),
+            # A wrapper that hands on, after its argument, what it works out
+            # from it.
+            ("first", "Owned", "runs as a plain call of the function its body wraps from reasons.cpp"),
+            ("first", "Trimmed", None),
             ("first", "LostFirst", None),
             ("first", "Defeat", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                                 "this library: it runs only from routines unreached here too, HitEntry"),
@@ -798,7 +813,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 46, second 13", result.stdout)
+        self.assertIn("unreached routines of image image: first 48, second 13", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [

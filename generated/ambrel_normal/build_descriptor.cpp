@@ -603,6 +603,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .ambrel_mode_routines = OwnRoutineVersion::kCarried,
     .trail_entry_steps = TrailEntryStepVersion::kBase,
     .quad_ring_init = QuadRingInitVersion::kCommon,
+    .quad_ring_gun_angles = 204,
     .score_digit_array = OwnRoutineVersion::kCarried,
     .score_digit_pen_start = 0x820000,
     .score_digit_pen_step = 0xD0000,

@@ -586,6 +586,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
     .trail_entry_steps = TrailEntryStepVersion::kSelaNormal,
     .quad_ring_init = QuadRingInitVersion::kCommon,
+    .quad_ring_gun_angles = 204,
     .score_digit_array = OwnRoutineVersion::kCarried,
     .score_digit_pen_start = 0x6E0000,
     .score_digit_pen_step = 0xB0000,

@@ -581,6 +581,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
     .trail_entry_steps = TrailEntryStepVersion::kBase,
     .quad_ring_init = QuadRingInitVersion::kBase,
+    .quad_ring_gun_angles = 200,
     .score_digit_array = OwnRoutineVersion::kNotCarried,
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,

@@ -581,6 +581,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
     .trail_entry_steps = TrailEntryStepVersion::kBase,
     .quad_ring_init = QuadRingInitVersion::kCommon,
+    .quad_ring_gun_angles = 204,
     .score_digit_array = OwnRoutineVersion::kNotCarried,
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,

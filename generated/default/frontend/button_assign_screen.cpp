@@ -38,20 +38,26 @@ gp<ButtonAssignScreen> ButtonAssignScreenConstructor(GuestContext& c, gp<ButtonA
   return screen;
 }
 
+// Without room for a panel the screen ends as after a back.
+void EndAssignWithoutPanels(GuestContext& c, gp<ButtonAssignScreen> screen) {
+  screen->result = kAssignBackedOut;
+  if (const gp<be<int32_t>> out(screen->result_out); out) *out = kAssignBackedOut;
+  screen->state_routine = c.Address(sym::ButtonAssignScreen_WaitForPanelsGone);
+}
+
 void CreateButtonAssignPanels(GuestContext& c, gp<ButtonAssignScreen> screen) {
   const uint32_t result = screen.address() + uint32_t(offsetof(ButtonAssignScreen, result));
   const gp<ButtonAssignPanel> first = GuestNew<ButtonAssignPanel>(c, sizeof(ButtonAssignPanel));
-  const gp<ButtonAssignPanel> second = first ? GuestNew<ButtonAssignPanel>(c, sizeof(ButtonAssignPanel)) : gp<ButtonAssignPanel>();
-  if (!second) {
-    // Without room for both panels the screen ends as after a back.
-    GuestDelete(c, first.address());
-    screen->result = kAssignBackedOut;
-    if (const gp<be<int32_t>> out(screen->result_out); out) *out = kAssignBackedOut;
-    screen->state_routine = c.Address(sym::ButtonAssignScreen_WaitForPanelsGone);
-    return;
-  }
+  if (!first) return EndAssignWithoutPanels(c, screen);
   ButtonAssignPanelConstructor(c, first, 0, result, screen->context, screen->first_controller);
   screen->panel0 = first;
+  const gp<ButtonAssignPanel> second = GuestNew<ButtonAssignPanel>(c, sizeof(ButtonAssignPanel));
+  if (!second) {
+    // The first panel, built and linked nowhere, goes again.
+    screen->panel0 = gp<ButtonAssignPanel>();
+    c.CallVirtual(first.at<Task>(), kTaskSlotDeletingDestructor, kDeleteObject);
+    return EndAssignWithoutPanels(c, screen);
+  }
   ButtonAssignPanelConstructor(c, second, 1, result, screen->context, screen->second_controller);
   screen->panel1 = second;
   LinkAtTail(ParallelOf(screen.at<TaskGroup>()), first.at<Task>());

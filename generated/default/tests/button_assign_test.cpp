@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "generated/default/frontend/button_assign_screen.h"
 #include "generated/default/frontend/menu_screen.h"
@@ -490,21 +492,47 @@ TEST_F(ButtonAssignScreenTest, TheScreenEndsOnceBothPanelsHaveGone) {
   EXPECT_EQ(ScreenState(), Addr(sym::ButtonAssignScreen_WaitForPanelsGone));
 }
 
+// Each panel is allocated and built before the next is allocated. Without
+// room for the second, the first, already built, is deleted through its
+// class table.
 TEST_F(ButtonAssignScreenTest, WithoutRoomForThePanelsTheScreenEndsAsAfterABack) {
-  for (const uint32_t failing : {1u, 2u}) {
-    SCOPED_TRACE(failing);
+  uint32_t building = 0;
+  {
+    const uint32_t probe = HeapAlloc(sizeof(ButtonAssignPanel));
+    const uint32_t probe_result = Alloc(4);
+    xrt::testkit::FailingAllocator count(100000);
+    Call(sym::ButtonAssignPanel_ButtonAssignPanel, probe, 0, probe_result, loader_, -1);
+    building = count.allocations();
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> deleted;
+  Poke<uint32_t>(Addr(sym::ButtonAssignPanel_vtable), NewRoutine([&](PPCContext& ctx, uint8_t*) {
+                   deleted.emplace_back(uint32_t(ctx.r3), uint32_t(ctx.r4));
+                   Call(sym::ButtonAssignPanel_DeletingDestructor, uint32_t(ctx.r3), uint32_t(ctx.r4));
+                 }));
+  struct Case {
+    uint32_t failing;
+    bool first_built;
+  };
+  for (const Case& test : {Case{1, false}, Case{2 + building, true}}) {
+    SCOPED_TRACE(test.failing);
+    deleted.clear();
     const uint32_t out = Alloc(4);
     NewScreen(out, 2);
-    uint32_t first_panel = 0;
+    uint32_t asked = 0;
     {
-      // The second panel's allocation follows the first at once.
-      xrt::testkit::FailingAllocator fail(failing);
+      xrt::testkit::FailingAllocator fail(test.failing);
       Call(sym::ButtonAssignScreen_CreatePanels, screen_);
-      first_panel = fail.allocations();
+      asked = fail.allocations();
     }
-    EXPECT_EQ(first_panel, failing);
+    EXPECT_EQ(asked, test.failing);
     EXPECT_THAT(Panels(), IsEmpty());
     EXPECT_EQ(ScreenWord(offsetof(ButtonAssignScreen, panel0)), 0);
+    EXPECT_EQ(ScreenWord(offsetof(ButtonAssignScreen, panel1)), 0);
+    ASSERT_EQ(deleted.size(), test.first_built ? 1u : 0u);
+    if (test.first_built) {
+      EXPECT_EQ(deleted[0].second, 1u);
+      EXPECT_FALSE(IsLiveBlock(deleted[0].first));
+    }
     EXPECT_EQ(Peek<int32_t>(out), -1);
     EXPECT_EQ(ScreenState(), Addr(sym::ButtonAssignScreen_WaitForPanelsGone));
   }

@@ -166,17 +166,22 @@ TEST_F(WidgetMotionTest, DeletingTheWidgetDeletesItsHideTask) {
   EXPECT_FALSE(IsLiveBlock(hide));
 }
 
+// Also under the name the ranking pages call it by.
 TEST_F(WidgetMotionTest, SetModelVisibleSwitchesTheModelWithoutMotion) {
   struct Case {
+    CodeSymbol name;
     uint8_t visible;
     uint8_t hidden;
     Floats offset;
   };
-  for (const Case& test : {Case{1, 0, {kShownX, kShownY}}, Case{0, 1, {kRestOffset, kRestOffset}}}) {
+  for (const Case& test : {Case{sym::Widget_SetModelVisible, 1, 0, {kShownX, kShownY}},
+                           Case{sym::Widget_SetModelVisible, 0, 1, {kRestOffset, kRestOffset}},
+                           Case{sym::Widget_ResetAnimation, 1, 0, {kShownX, kShownY}},
+                           Case{sym::Widget_ResetAnimation, 0, 1, {kRestOffset, kRestOffset}}}) {
     SCOPED_TRACE(int(test.visible));
     const uint32_t widget = NewBuiltWidget(sym::Widget_IdleStub);
     Poke<uint8_t>(Model(widget) + offsetof(NamedItemEntries, hidden), test.visible ? 1 : 0);
-    Call(sym::Widget_SetModelVisible, widget, test.visible);
+    Call(test.name, widget, test.visible);
     EXPECT_EQ(ModelHidden(widget), test.hidden);
     EXPECT_EQ(EntryVisible(widget), test.visible);
     EXPECT_EQ(Offset(widget), test.offset);

@@ -51,7 +51,7 @@ constexpr std::array<LineKind, 6> kTextSetKinds = {{
     {true, true, LineX::kLeftPlusCell, true},
     {true, true, LineX::kLeftPlusCell, true},
     {true, true, LineX::kIndented, true},
-    {false, true, LineX::kLeft, false},  // a blank spacer
+    {false, true, LineX::kLeft, false},  // built hidden; each layout shows it in the window
     {false, true, LineX::kLeft, true},
 }};
 // Kinds 0 to 3 of the text list; kinds above 3 show as 3.

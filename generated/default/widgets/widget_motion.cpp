@@ -101,7 +101,13 @@ void WidgetSlideOutStep(GuestContext& c, gp<Widget> widget) {
 }
 
 // Without motion; showing puts the offset at rest but leaves the display
-// node where it is.
+// node where it is. The ranking pages switch their highlight bar with this
+// operation under another name, told there with one step more: hiding the
+// frame graphic, or putting it back at its start offsets and showing it,
+// also restarts the graphic's animation. Taken as a routine of its own, the
+// bar would be switched with that restart, a step no description gives the
+// fields of; taken as this one, as here, the bar is switched as the model
+// is and no animation restarts: the model operation's own steps hold.
 void SetWidgetModelVisible(GuestContext&, gp<Widget> widget, uint8_t visible) {
   if (!widget->named_item) return;
   if (visible) widget->offset = widget->shown_offset;

@@ -2686,8 +2686,10 @@ struct BuildDescriptor {
 
   // The first character's normal module's frame-table trail members.
   TrailEntryStepVersion trail_entry_steps;
-  // The quad ring part's initialiser.
+  // The quad ring part's initialiser, and where its work area keeps the
+  // four guns' aim angles (200 in the base library, 204 in the others).
   QuadRingInitVersion quad_ring_init;
+  uint32_t quad_ring_gun_angles;
   // The digit-array score drawing (the first character's normal module and
   // the third character's): whether the library has it, where its pen
   // starts right of x and how far it moves left per digit (16.16).

@@ -84,16 +84,15 @@ void ArmNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, G2CNarrowingPair
 
 // The burst's end: the follow-up fan burst, then the next burst mirrored,
 // faster, one layer more, its volleys closer; the task ends after its last.
-// The common libraries' description of this burst end lists its steps
-// without clearing +48 and raising +64 by 2; the base routine's own steps do
-// both, and the common one is described as that routine with the changes it
-// names, none of which is these two words: both libraries' ends do both.
+// The base pairs also clear +48 and raise +64 by 2, two words nothing reads;
+// the common pairs' end leaves both as its starter wrote them.
+template <bool Common>
 void EndNarrowingBurst(GuestContext& c, const TaskRun& run, G2CNarrowingPairsBlock& b) {
   StartChainedSubTask(c, run.manager(), sym::G2CAimedFanBurstStarter, {b.fan_burst_word.get()});
 
   G2CSchedule& n = b.counters;
   n.steps_left = 0;
-  b.cleared_48 = 0;
+  if constexpr (!Common) b.cleared_48 = 0;
   n.steps = AddWrap(n.steps.get(), b.growth.get());
   b.speed = AddWrap(b.speed.get(), 2);
   b.fan_burst_word = AddWrap(b.fan_burst_word.get(), 2);
@@ -102,7 +101,7 @@ void EndNarrowingBurst(GuestContext& c, const TaskRun& run, G2CNarrowingPairsBlo
   n.pause = SubWrap(n.pause.get(), 1);
   const int32_t interval = SubWrap(n.step_interval.get(), 1);
   n.step_interval = interval > kShortestInterval ? interval : kShortestInterval;
-  b.raised_64 = AddWrap(b.raised_64.get(), 2);
+  if constexpr (!Common) b.raised_64 = AddWrap(b.raised_64.get(), 2);
 
   b.bursts_left = SubWrap(b.bursts_left.get(), 1);
   if (b.bursts_left.get() <= 0) run.End();
@@ -144,7 +143,7 @@ uint32_t NarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
     }
     b->spread = SubWrap(b->spread.get(), b->spread_step.get());
 
-    if (!CountStep(n)) EndNarrowingBurst(c, run, *b);
+    if (!CountStep(n)) EndNarrowingBurst<Pool>(c, run, *b);
     return 1;
   });
 }

@@ -162,10 +162,10 @@ struct G2CNarrowingPairsBlock {
   be<int32_t> aim;                   // +36: taken as a burst is armed
   be<int32_t> unused_40;             // 49
   be<int32_t> speed;                 // +44: 2 faster each burst
-  be<int32_t> cleared_48;            // cleared at each burst end
+  be<int32_t> cleared_48;            // cleared at each base burst end
   be<int32_t> direction;             // +52
   be<int32_t> muzzle_dx, muzzle_dy;  // +56, +60: from the origin
-  be<int32_t> raised_64;             // raised by 2 at each burst end
+  be<int32_t> raised_64;             // raised by 2 at each base burst end
   be<int32_t> spread_step;           // +68
   be<int32_t> spread;                // +72
   be<int32_t> layers;                // +76

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/formation_unit.h"
 #include "generated/module/enemies/unit_c.h"
@@ -80,20 +81,25 @@ struct QuadRingWork {
   be<int32_t> track_interval, track_interval_reload;
   be<int32_t> burst_left, burst_length;
   be<int32_t> burst_param, burst_param_start;
-  be<uint32_t> gun_angle[kOrbs];
+  uint8_t unused_156[16];
   be<int32_t> radius;
   be<uint32_t> spin;
   be<int32_t> loop_timer, loop_frame;
   be<uint32_t> owner;
   be<uint32_t> shown;
   uint8_t unused_196[180];
+
+  // The four guns' aim angles, further on in the area: 4 bytes further in
+  // the common libraries than in the base one (Build().quad_ring_gun_angles).
+  be<uint32_t>* GunAngles() {
+    return reinterpret_cast<be<uint32_t>*>(reinterpret_cast<uint8_t*>(this) + Build().quad_ring_gun_angles);
+  }
 };
 XRT_CHECK_OFFSET(QuadRingWork, centre_x, 12);
 XRT_CHECK_OFFSET(QuadRingWork, orb_angle, 52);
 XRT_CHECK_OFFSET(QuadRingWork, pause_countdown, 72);
 XRT_CHECK_OFFSET(QuadRingWork, size_step, 96);
 XRT_CHECK_OFFSET(QuadRingWork, burst_pause, 124);
-XRT_CHECK_OFFSET(QuadRingWork, gun_angle, 156);
 XRT_CHECK_OFFSET(QuadRingWork, radius, 172);
 XRT_CHECK_OFFSET(QuadRingWork, owner, 188);
 XRT_CHECK_SIZE(QuadRingWork, QuadRingWork::kSize);

@@ -176,15 +176,16 @@ void TrackingBurst(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
   }
   if (!IntervalStepPastZero(w.track_interval, w.track_interval_reload)) return;
   const bool first = w.burst_left == w.burst_length;
+  be<uint32_t>* const guns = w.GunAngles();
   for (uint32_t k = 0; k < QuadRingWork::kOrbs; ++k) {
     const int32_t x = w.orbs[k].x, y = w.orbs[k].y;
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, x, y);
-    if (first) w.gun_angle[k] = aim;
-    w.gun_angle[k] = c.Call<uint32_t>(sym::TurnAngleToward, aim, w.gun_angle[k].get(), kTrackingTurn);
+    if (first) guns[k] = aim;
+    guns[k] = c.Call<uint32_t>(sym::TurnAngleToward, aim, guns[k].get(), kTrackingTurn);
     // Where the player-state byte plays no part in enemy fire, only the
     // no-fire word holds a bullet back, at any height.
     const CodeSymbol fire = Build().player_state_fire_rules ? sym::FireEnemyBulletChecked : sym::FireEnemyBulletNoHeight;
-    c.Call(fire, object, kTrackingTemplate, x, y, w.burst_param.get(), w.gun_angle[k].get(), static_cast<uint32_t>(-1));
+    c.Call(fire, object, kTrackingTemplate, x, y, w.burst_param.get(), guns[k].get(), static_cast<uint32_t>(-1));
   }
   w.burst_param = AddWrap(w.burst_param, kBurstParamGain);
   w.burst_left = SubWrap(w.burst_left, 1);
@@ -249,7 +250,8 @@ void QuadRingInit(GuestContext& c, gp<ObjectRecord> object) { SetUpQuadRing(c, o
 
 // The common build's initialiser: mode 0's sets of four, and mode 1's
 // bursts of 20 whatever the firing mode. Its words are the ones the part's
-// update, drawing and motions read, which every build shares. The common
+// update, drawing and motions read, which every build shares but for the
+// guns' angles, 4 bytes further on in these libraries. The common
 // initialiser's own description places these words elsewhere in the 376
 // bytes (the centre at +16, the pause at +96, the mode-1 bursts from +172,
 // the owner at +344) and adds words (+144 to +156, +292, +300, +324, the

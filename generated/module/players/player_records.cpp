@@ -319,8 +319,7 @@ uint32_t GetIndexedBlockWord(GuestContext&, PlayerBlock record) {
 // The entries take the record's guest address.
 void InitPlayerRecordRoutine(GuestContext& c, uint32_t r) { InitPlayerRecord(c, PlayerBlock(r)); }
 void LoadExtendSettingRoutine(GuestContext& c, uint32_t r) {
-  const PlayerBlock record(r);
-  LoadExtendSetting(c, record, OwnerOf(record));
+  LoadExtendSetting(c, PlayerBlock(r), OwnerOf(PlayerBlock(r)));
 }
 void RespawnPlayerRoutine(GuestContext& c, uint32_t r, int32_t x) { RespawnPlayer(c, PlayerBlock(r), x); }
 void ResetPlayerForRespawnRoutine(GuestContext& c, uint32_t r) { ResetPlayerForRespawn(c, PlayerBlock(r)); }

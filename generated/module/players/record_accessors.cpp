@@ -78,6 +78,7 @@ enum class Op : uint8_t {
   kStore,            // each field = `value`
   kStorePair,        // fields 0 and 1 = the two arguments
   kCopyOut,          // fields 0 and 1 to the words at the two pointer arguments, each when non-zero
+  kCopyOutUntested,  // fields 0 and 1 to the words at the two pointer arguments
   kCopyOutSigned,    // as kCopyOut, sign-extended; returns field 2
   kCopyOutAdjacent,  // fields 0 and 1 to the word at the pointer argument and the word after it
   kRaiseWhenSet,     // field 1 = 1 when field 0 is non-zero
@@ -175,7 +176,7 @@ constexpr Accessor kAccessors[] = {
     {sym::SetRecordCountdownTwin, Base::kRecord, Op::kWrite, {RECORD_FIELD(countdown())}, kNoIndex},
     {sym::GetRecordOwnMove, Base::kRecord, Op::kCopyOut, {RECORD_FIELD(own_move_x()), RECORD_FIELD(own_move_y())}, kNoIndex, Result::kOne},
     {sym::SetRecordOwnMove, Base::kRecord, Op::kStorePair, {RECORD_FIELD(own_move_x()), RECORD_FIELD(own_move_y())}, kNoIndex, Result::kOne},
-    {sym::GetRecordPosition, Base::kRecord, Op::kCopyOut, {RECORD_FIELD(x()), RECORD_FIELD(y())}, kNoIndex, Result::kOne},
+    {sym::GetRecordPosition, Base::kRecord, Op::kCopyOutUntested, {RECORD_FIELD(x()), RECORD_FIELD(y())}, kNoIndex, Result::kOne},
     {sym::SetRecordPosition, Base::kRecord, Op::kStorePair, {RECORD_FIELD(x()), RECORD_FIELD(y())}, kNoIndex, Result::kOne},
     {sym::GetRecordIndex, Base::kRecord, Op::kReadSigned, {RECORD_FIELD(operator->()->number)}, kNoIndex},
     {sym::IsRecordInPlay, Base::kRecord, Op::kReadBit0, {RECORD_FIELD(operator->()->flags)}, kNoIndex},
@@ -330,6 +331,10 @@ uint32_t RunAccessor(GuestContext& c, const Accessor& row, uint32_t r3, uint32_t
       }
       return sign ? Load(field(2), false) : kept;
     }
+    case Op::kCopyOutUntested:
+      *gp<be<uint32_t>>(args[0]) = Load(field(0), false);
+      *gp<be<uint32_t>>(args[1]) = Load(field(1), false);
+      return kept;
     case Op::kCopyOutAdjacent:
       *gp<be<uint32_t>>(args[0]) = Load(field(0), false);
       *gp<be<uint32_t>>(args[0] + 4) = Load(field(1), false);

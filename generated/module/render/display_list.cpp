@@ -55,6 +55,10 @@ void ReleaseDisplayListAndBlocks(GuestContext& c) {
   ReleasePhysicalBlockList(c);
 }
 
+// The write position goes back to the start, and the list's first word
+// becomes its end. Without a buffer (its allocation failed at the start, or
+// it was released) the start is 0 and no end word is written, rather than
+// one through address 0.
 void ResetDisplayList(GuestContext& c) {
   const uint32_t start = Word(c, sym::DisplayListStart);
   Word(c, sym::DisplayListWrite) = start;

@@ -150,6 +150,11 @@ void LoadTitleByte(GuestContext& c) { RankingThirdCategoryWord(c) = Launch(c).ti
 
 // The quit request counts only while it is held outside the first job;
 // held for more than 120 frames, it starts the quit job.
+// The quit job's routine is taken to be the start of the menu step driver:
+// started as an event, it makes the first menu step current and turns its
+// own event into the step driver, so the job lives while the debug menu runs
+// and ends with the menu's last step, which is the end this mode waits for. Taken instead as a routine of its own that no description
+// gives, the job would run steps of its own, unknown, before it ends.
 void CheckQuitHold(GuestContext& c, gp<AttractModeHead> block) {
   const uint8_t host_state = *c.Data<uint8_t>(sym::HostStateByte);
   if (block->mode.get() == kAttractFirstJob || (host_state & kQuitRequestBit) == 0) {
@@ -163,7 +168,7 @@ void CheckQuitHold(GuestContext& c, gp<AttractModeHead> block) {
   SetScreenOverlay(c, 255, 0, 0);
   Word(c, sym::QuitStartedWord) = 1;
   c.Call(sym::ResetJobList);
-  block->attract_job = StartAttractJob(c, c.Address(sym::QuitJobRoutine), 0);
+  block->attract_job = StartAttractJob(c, c.Address(sym::StartStepDriver), 0);
   block->mode = kAttractQuit;
   ShowStatus(c, kAttractQuit, 0);
 }

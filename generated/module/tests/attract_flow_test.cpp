@@ -439,7 +439,7 @@ TEST_F(AttractFlowTest, AQuitHeldForMoreThan120FramesStartsTheQuitJob) {
   Frame();
   EXPECT_EQ(Mode(), kAttractQuit);
   EXPECT_EQ(Status().pair[0], 6);
-  EXPECT_EQ(LastJob().routine, Addr(sym::QuitJobRoutine));
+  EXPECT_EQ(LastJob().routine, Addr(sym::StartStepDriver));
   EXPECT_EQ(Head().attract_job.get(), LastJob().id);
   EXPECT_EQ(Calls(sym::SendChannelLoop), 1u);
   EXPECT_EQ(Calls(sym::ResetJobList) - resets, 1u);

@@ -249,10 +249,12 @@ TEST_P(Unit2BSweepsTest, TwinFanStarterStoresASetBytesValuesAndDrawsItsFirstSide
 // closing by 11 a volley (a + 4, a - 4 on the ninth), each of state 2 with
 // the layers at +26, -4 at +28 and the owner's template attached. It fires
 // while fire is held. The burst's end starts the pause shots, and the next
-// burst sweeps from the other side, 2 faster, its volleys 2 frames apart.
+// burst sweeps from the other side, 2 faster, its volleys 2 frames apart;
+// the end leaves +48 and +64 as they were.
 TEST_P(Unit2BSweepsTest, SweepPairTakesItsRequestsAndStartsThePauseShots) {
   SetWord(sym::NoFireTimer, 1);
   const uint32_t handle = Launch(sym::G2CNarrowingPairsStarter, {20, 1, 2});
+  Poke<int32_t>(Block(handle) + 48, 7);
   for (int f = 0; f < 32 + 3 * 15; ++f) Run(handle);
   const int32_t a = Aimed(kOriginX, kMuzzleY);
   std::vector<int> frames;
@@ -271,6 +273,8 @@ TEST_P(Unit2BSweepsTest, SweepPairTakesItsRequestsAndStartsThePauseShots) {
   EXPECT_EQ(TakenOn(32 + 3 * 8)[0].taken[4], (a + 4) & 0xFFFF);
   EXPECT_TRUE(Of(sym::CopyBulletTemplate).empty());
   EXPECT_EQ(TasksOf(sym::G2CAimedFanBurstStarter, 1), (std::vector<Args>{{1}}));
+  EXPECT_EQ(BlockWord(handle, 48), 7);
+  EXPECT_EQ(BlockWord(handle, 64), 1);
 
   // The second burst: mirrored (a - 84 first), 2 faster, two layers.
   requests_.clear();

@@ -104,11 +104,19 @@ TEST_F(DisplayListTest, ReleasingTwiceFreesOnce) {
   EXPECT_EQ(WordAt(sym::DisplayListStart), 0u);
   Call(sym::ReleaseDisplayList);
   EXPECT_EQ(WordAt(sym::DisplayListStart), 0u);
-  // Nothing is written without a list.
+  // Nothing is written without a list: not by appending, nor by a reset
+  // or a frame's run, which leave the write position at 0.
   GuestContext c = Guest();
   SetWord(sym::DisplayListWrite, 0);
   AppendDisplayWords(c, {1});
   EXPECT_EQ(WordAt(sym::DisplayListWrite), 0u);
+  SetWord(sym::DisplayListWrite, start_);
+  Call(sym::ResetDisplayList);
+  EXPECT_EQ(WordAt(sym::DisplayListWrite), 0u);
+  Queue(5, 0);
+  Call(sym::RunDeferredCalls);
+  EXPECT_EQ(WordAt(sym::DisplayListWrite), 0u);
+  EXPECT_EQ(WordAt(sym::DeferredCallCount), 0u);
 }
 
 TEST_F(DisplayListTest, FinishingAFrameHandsItOverAndClearsTheTallies) {

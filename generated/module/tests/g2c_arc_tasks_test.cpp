@@ -369,13 +369,17 @@ TEST_F(G2CArcTaskTest, NarrowingPairsFirstBurstNarrowsAndCrossesOver) {
   }
 }
 
-// Each burst's end starts a fan burst with the growing word; the next
-// burst is mirrored, 2 faster, one layer more, a frame closer; the task
-// ends after its bursts, leaving the fan bursts running.
+// Each burst's end starts a fan burst with the growing word, clears +48 and
+// raises +64 by 2; the next burst is mirrored, 2 faster, one layer more, a
+// frame closer; the task ends after its bursts, leaving the fan bursts
+// running.
 TEST_F(G2CArcTaskTest, NarrowingPairsMirrorEachBurstAndEndAfterTheirCount) {
   const uint32_t handle = Launch(sym::G2CNarrowingPairsStarter, {20, 1, 3});
+  Poke<int32_t>(Block(handle) + 48, 7);
   RunUntil(handle, 77);
   EXPECT_EQ(TasksOf(sym::G2CAimedFanBurstStarter, 1), (std::vector<Args>{{1}}));
+  EXPECT_EQ(BlockWord(handle, 48), 0);
+  EXPECT_EQ(BlockWord(handle, 64), 3);
 
   // Armed after the pause of 16 (+1), fired after the old interval (+1).
   RunUntil(handle, 99);

@@ -678,8 +678,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the request list and the requests' idle test of the page sequence, the
   // fade channel and the two priority controllers, the join and the host
   // channel's sound request; the game flow's play-start job (the frame
-  // step's starter) and the attract flow's title job (the blinking notice).
-  const size_t placed_by_other_names = base ? 7 + 2 : 0;
+  // step's starter) and the attract flow's title job (the blinking notice)
+  // and quit job (the menu step driver's start).
+  const size_t placed_by_other_names = base ? 7 + 3 : 0;
   // The base library's routines now placed at the addresses of the names
   // that reach them: the barrage cycle's seven third-set fire routines and
   // its volley starter (the attack family's), the escort flyer's init, the

@@ -1,7 +1,8 @@
 // The quad ring's tracking bursts in every library: the base library fires
 // them through the member that holds low shots back while the player-state
 // byte is clear; the other seven fire them through the member that only
-// the no-fire word holds back, with the same words.
+// the no-fire word holds back, with the same words, and keep the guns'
+// angles 4 bytes further on in the work area.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace orvane::module::quad_ring_fire_tests {
 namespace {
 
-constexpr uint32_t kState = 8, kOrbs = 20, kSize = 96, kBurstLeft = 140;
+constexpr uint32_t kState = 8, kOrbs = 20, kSize = 96, kBurstLeft = 140, kBaseGuns = 200, kCommonGuns = 204;
 
 class QuadRingFireTest : public PartObjectTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -56,6 +57,7 @@ TEST_P(QuadRingFireTest, TrackingBurstWithTheByteClear) {
     EXPECT_EQ(b.speed, -8);
     EXPECT_EQ(b.angle, 100u);
     EXPECT_EQ(b.words[0], 0xFFFFFFFFu);
+    EXPECT_EQ(static_cast<uint32_t>(W((base ? kBaseGuns : kCommonGuns) + 4 * k)), 100u);
   }
   // The byte clear at the set-up gives the base library the short burst of
   // 5 volleys; the common initialiser gives bursts of 20 whatever the byte.

@@ -16,7 +16,7 @@ constexpr uint32_t kParentObject = 4, kState = 8, kCentreX = 12, kCentreY = 16, 
                    kPause = 72, kPausePeriod = 76, kVolley = 80, kVolleyInterval = 84, kVolleysLeft = 88, kSetSize = 92,
                    kSize = 96, kAimedParam = 100, kShotSpeed = 112, kGlow = 116, kPattern = 120, kBurstPause = 124,
                    kBurstPauseReload = 128, kTrack = 132, kTrackReload = 136, kBurstLeft = 140, kBurstLength = 144,
-                   kBurstParam = 148, kBurstParamStart = 152, kGuns = 156, kRadius = 172, kSpin = 176, kLoopTimer = 180,
+                   kBurstParam = 148, kBurstParamStart = 152, kRadius = 172, kSpin = 176, kLoopTimer = 180,
                    kOwner = 188, kShown = 192;
 
 class QuadRingTest : public PartObjectTest {

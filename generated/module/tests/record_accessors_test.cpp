@@ -102,7 +102,6 @@ const AccessorCase kAccessorCases[] = {
     {"SetOwnMove", sym::SetRecordOwnMove, kRecordArg, {0x148, 0x14C}, {}, Is(1), {W(kRec, 72, 0x148), W(kRec, 76, 0x14C)}},
     {"PositionOut", sym::GetRecordPosition, kRecordArg, {kP, kQ}, {W(kRec, 64, 0x780000), W(kRec, 68, 0x320000)},
      Is(1), {W(kOut, 0, 0x780000), W(kOut, 4, 0x320000)}},
-    {"PositionOutToNoPointer", sym::GetRecordPosition, kRecordArg, {0, 0}, {}, Is(1), {}},
     {"SetPosition", sym::SetRecordPosition, kRecordArg, {0x10000, 0x20000}, {}, Is(1),
      {W(kRec, 64, 0x10000), W(kRec, 68, 0x20000)}},
     {"IndexSigned", sym::GetRecordIndex, kRecordArg, {}, {B(kRec, 1, 0xFF)}, Is(0xFFFFFFFF), {}},
