@@ -3,6 +3,7 @@
 // has come to its fighting stage the unit is armed and hands over to the
 // attack task its mode word picks.
 #include "generated/module/composites/c3b.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
@@ -64,7 +65,11 @@ uint32_t C3BEntrySequence(GuestContext& c, uint32_t object, uint32_t manager, ui
         // without one has nobody to tell.
         const GameBlock watched(C3BWorkOf(object)->game_block.get());
         if (watched.address() != 0) watched->segment_word_104 = 1;
-        *c.Data<uint8_t>(sym::EntryModeByte) = 1;
+        // The entry's mode byte is the stage advance byte: the other
+        // composites' entries set it at this same step, between the watched
+        // object's word and the encounter word. Kept apart, the byte would
+        // be a word no stage code reads.
+        StatusBytes(c).bytes[2] = 1;
         b.countdown = 0;
         Word(c, sym::SequenceModeWordB) = 2;
         b.state = kC3BEntryHandOver;

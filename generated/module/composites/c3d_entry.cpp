@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "generated/module/composites/c3d.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -71,7 +72,7 @@ void Show(const EntryFrame& f) {
   f.b.waited = f.t.Start(sym::StartTask20, sym::Composite3DEntryTaskB);
   GameBlock(f.w.game_block)->segment_word_104 = 1;
   Word(c, sym::SequenceModeWordB) = 2;
-  *c.Data<uint8_t>(sym::EntryModeByte) = 1;
+  StatusBytes(c).bytes[2] = 1;  // the stage advance byte, as in composite 3B's entry
   c.Call(sym::UnitHelperB, f.t.owner, 1u);
   f.b.countdown = 0;
   f.b.state = kSecondTask;

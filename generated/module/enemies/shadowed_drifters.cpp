@@ -37,19 +37,24 @@ constexpr DriftArea kAreaB{36 * kUnit, 0, 240 * kUnit};
 constexpr int32_t kFramesA = 16;
 constexpr int32_t kFramesB = 24;
 
-// A look: the first body sprite (the frame is added), the frame offsets,
-// the shadow sprite and the shadow's fade.
+// A look: the first body sprite (the frame is added), the frame offsets
+// (the table and its first pair), the shadow sprite and the shadow's fade.
+// Look A's and B's third look's offsets are the twin children's first two
+// tables of 24 pairs, those of the same body sprites: B's third look reads
+// the first, A the second.
 struct DrifterLook {
   uint32_t body;
   DataSymbol offsets;
+  uint32_t first_pair;
   uint32_t shadow;
   uint32_t shadow_alpha;
 };
-constexpr DrifterLook kLookA{10894, sym::DrifterOffsetsA, 419, 160};
+constexpr uint32_t kTwinTablePairs = 24;
+constexpr DrifterLook kLookA{10894, sym::TwinChildFrameOffsets, kTwinTablePairs, 419, 160};
 constexpr DrifterLook kLooksB[] = {
-    {11014, sym::DrifterOffsetsB0, 404, 144},
-    {10990, sym::DrifterOffsetsB1, 416, 160},
-    {10966, sym::DrifterOffsetsB2, 419, 160},
+    {11014, sym::DrifterOffsetsB0, 0, 404, 144},
+    {10990, sym::DrifterOffsetsB1, 0, 416, 160},
+    {10966, sym::TwinChildFrameOffsets, 0, 419, 160},
 };
 constexpr uint32_t kShadowColour = 0x308070;
 constexpr uint32_t kRaisedPatternA = 0x02234000;
@@ -130,7 +135,7 @@ void Draw(GuestContext& c, gp<ObjectRecord> object, DrifterType type) {
   // Only the three looks exist; B's set-up picks one of them.
   const DrifterLook& look = is_a ? kLookA : kLooksB[std::min<uint32_t>(w.variant, 2)];
   const uint32_t frame = static_cast<uint32_t>(w.frame.get());
-  const BodyOffset d = FrameOffset(c, look.offsets, frame);
+  const BodyOffset d = FrameOffset(c, look.offsets, look.first_pair + frame);
   const uint32_t flip = w.flip_mode;
 
   int32_t x, y;

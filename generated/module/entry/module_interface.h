@@ -151,6 +151,14 @@ inline FlowStatusBlock& StatusBytes(const GuestContext& c) {
   return *c.Data<FlowStatusBlock>(sym::FlowStatusBlock);
 }
 
+// An entry of the one-shot events' key table, one per event number.
+struct OneShotKey {
+  be<uint32_t> key;    // 0: the event fires as soon as it is armed
+  be<uint32_t> armed;  // waiting for the key (SignalKeyedEvents)
+};
+XRT_CHECK_SIZE(OneShotKey, 8);
+inline gp<OneShotKey> OneShotKeys(const GuestContext& c) { return c.Data<OneShotKey>(sym::OneShotKeys); }
+
 // Copies the NUL-terminated text at `source` into a 256-byte text buffer,
 // at most 255 characters and always terminated.
 void CopyText(gp<char> destination, gp<const char> source);

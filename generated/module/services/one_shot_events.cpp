@@ -19,13 +19,6 @@ namespace {
 // every event those routines raise lies below 64.
 constexpr uint32_t kMaximumEvents = 64;
 
-struct OneShotKey {
-  be<uint32_t> key;    // 0: the event fires as soon as it is armed
-  be<uint32_t> armed;
-};
-XRT_CHECK_SIZE(OneShotKey, 8);
-
-gp<OneShotKey> Keys(const GuestContext& c) { return c.Data<OneShotKey>(sym::OneShotKeys); }
 uint8_t* Bits(const GuestContext& c, DataSymbol bitmap) { return HostOf(c.Address(bitmap)); }
 
 // The events the table holds: the count, kept within the bitmaps.
@@ -68,7 +61,7 @@ namespace {
 
 void ArmOneShotEvent(GuestContext& c, uint32_t event) {
   if (Word(c, sym::OneShotEnabled) == 0 || event >= EventCount(c)) return;
-  OneShotKey& key = Keys(c)[event];
+  OneShotKey& key = OneShotKeys(c)[event];
   if (key.key.get() == 0) {
     SignalOneShotEvent(c, event);
   } else {
@@ -79,7 +72,7 @@ void ArmOneShotEvent(GuestContext& c, uint32_t event) {
 void SignalKeyedEvents(GuestContext& c, uint32_t key) {
   // The count is read again after each event: a host callback may change it.
   for (uint32_t i = 0; i < EventCount(c); ++i) {
-    OneShotKey& entry = Keys(c)[i];
+    OneShotKey& entry = OneShotKeys(c)[i];
     if (entry.armed.get() != 0 && entry.key.get() == key) {
       SignalOneShotEvent(c, i);
       entry.armed = 0;
@@ -95,7 +88,7 @@ namespace {
 
 void ClearOneShotState(GuestContext& c) {
   if (const uint32_t n = EventCount(c)) {
-    for (uint32_t i = 0; i < n; ++i) Keys(c)[i].armed = 0;
+    for (uint32_t i = 0; i < n; ++i) OneShotKeys(c)[i].armed = 0;
     std::memset(Bits(c, sym::OneShotRunBits), 0, (n + 7) / 8);
   }
   Word(c, sym::OneShotFiredCount) = 0;

@@ -93,7 +93,6 @@ bool NextEntry(GuestContext& c, gp<LoadRequest> r) {
     r->in_use = 0;
     be<uint32_t>& read = Word(c, sym::LoadRequestRead);
     read = (read.get() + 1) % kLoadRequests;
-    Word(c, sym::LoadRequestCount) = Word(c, sym::LoadRequestCount).get() - 1;
     SetState(r, kLoadStartEntry);
     return false;
   }
@@ -218,9 +217,13 @@ bool StartEntry(GuestContext& c, gp<LoadRequest> r, StageGroupEntry& e,
 // --------------------------------------------------------------------------
 
 void ProcessLoadRequests(GuestContext& c) {
-  // The count tells a full ring (read and write index equal) from an empty
-  // one.
-  if (Word(c, sym::LoadRequestCount).get() == 0) return;
+  // The loader stops when the read and write indices are equal or the slot
+  // at the read index is not in use. The indices are also equal when all
+  // sixteen slots are in use, and stopping there would leave the full ring
+  // unworked for good (no request finishes, and no new one is taken). So an
+  // in-use slot at the read index is worked on even where the indices meet:
+  // with equal indices that slot is free exactly when the ring is empty,
+  // since a request frees its slot as it moves the read index on.
   const gp<LoadRequest> r = RequestAt(c, Word(c, sym::LoadRequestRead));
   if (!r->in_use.get()) return;
   for (;;) {
@@ -282,7 +285,6 @@ void ResetLoader(GuestContext& c) {
   Word(c, sym::LoadRequestRead) = 0;
   Word(c, sym::LoadRequestWrite) = 0;
   Word(c, sym::LoadRequestSerial) = 0;
-  Word(c, sym::LoadRequestCount) = 0;
   ReleaseStageTables(c);
 }
 
@@ -297,7 +299,6 @@ void AbortLoadRequests(GuestContext& c) {
   Word(c, sym::LoadRequestSerial) = 0;
   Word(c, sym::LoadRequestRead) = 0;
   Word(c, sym::LoadRequestWrite) = 0;
-  Word(c, sym::LoadRequestCount) = 0;
 }
 
 void ReleaseAllStageTables(GuestContext& c) {
@@ -336,7 +337,6 @@ uint32_t LoadStageTable(GuestContext& c, uint32_t n, uint32_t mode) {
   r->entries = entries.address();
   LoadEntryWords(r);
   Word(c, sym::LoadRequestWrite) = (w + 1) % kLoadRequests;
-  Word(c, sym::LoadRequestCount) = Word(c, sym::LoadRequestCount).get() + 1;
   return serial;
 }
 

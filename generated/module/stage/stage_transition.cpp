@@ -114,11 +114,15 @@ void SignalStageChange(GuestContext& c, const StageTransitionWork& w, GameBlock 
       return;
     case StageChangeVersion::kSecondStageChecks:
       if (w.next_stage.get() == 0) return;
+      // The change to stage 2 arms one-shot event 35 in place, by the
+      // event table's own words (the events enabled, their count, entry
+      // 35's key and armed word): with a key the event waits armed for it,
+      // without one it fires at once.
       if (StageChanges(w) && w.next_stage.get() == kSecondStage && block.second_stage_hold().get() == 0 &&
-          Word(c, sym::SecondStageGateWord).get() != 0 &&
-          Word(c, sym::SecondStageGateCount).get() >= kSecondStageMinimum) {
-        if (Word(c, sym::SecondStageSwitch).get() != 0) {
-          Word(c, sym::SecondStageSwitchFlag) = 1;
+          Word(c, sym::OneShotEnabled).get() != 0 && Word(c, sym::OneShotCount).get() >= kSecondStageMinimum) {
+        OneShotKey& entry = OneShotKeys(c)[kSecondStageEvent];
+        if (entry.key.get() != 0) {
+          entry.armed = 1;
         } else {
           c.Call(sym::SignalOneShotEvent, kSecondStageEvent);
         }

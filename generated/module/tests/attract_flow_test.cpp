@@ -354,7 +354,7 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
   Head().demo_counter = 2;
   Scramble(Addr(sym::DemoInputRecords), 80, 0x5D);
   for (DataSymbol word : {sym::FlowResetWord, sym::ModulePauseWord, sym::NoFireTimer, sym::DifficultyLevel,
-                          sym::LoadRequestCount, sym::LoadRequestSerial}) {
+                          sym::LoadRequestSerial}) {
     SetWord(word, 3);
   }
   block->record_job = 0x78;  // the record job outlives the reset
@@ -369,7 +369,7 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
   EXPECT_TRUE(GameBytesClear());
   for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::DemoInputRecords) + i), 0) << i;
   for (DataSymbol word : {sym::FlowResetWord, sym::ModulePauseWord, sym::NoFireTimer, sym::DifficultyLevel,
-                          sym::LoadRequestCount, sym::LoadRequestSerial}) {
+                          sym::LoadRequestSerial}) {
     EXPECT_EQ(WordAt(word), 0u);
   }
   EXPECT_EQ(Calls(sym::ResetJobList) - job_list_resets, 1u);

@@ -187,7 +187,9 @@ TEST_F(C3ATest, EntryTaskArrivesHoldsArmsAndHandsOver) {
   const gp<be<uint32_t>> parameters(manager_ + offsetof(TaskManager, entries) + offsetof(PriorityTask, parameters));
   EXPECT_EQ(parameters[0], work_ + kColour0);
   for (uint32_t i = 1; i < kTaskParameterSize / 4; ++i) EXPECT_EQ(parameters[i], 0u) << i;
-  EXPECT_EQ(WordAt(sym::SequenceModeWord), 2u);
+  // The sequence mode is the spawn veto word: while the unit enters, no
+  // enemy fires or spawns.
+  EXPECT_EQ(WordAt(sym::SpawnVetoWord), 2u);
   EXPECT_EQ(Args(sym::SetOwnTaskStateF, 0, 2), (std::vector<uint32_t>{manager_, 1}));
   EXPECT_EQ(BlockWord(task, 8), 0);
   EXPECT_EQ(M().main.routine, Addr(sym::EntryMainRoutine));
@@ -318,7 +320,7 @@ TEST_F(C3ATest, WatchGivesUpTheFightAfter1500Frames) {
   EXPECT_EQ(Work(kRequest), 2);
   EXPECT_EQ(Work(kLocked), 1);
   EXPECT_EQ(WordAt(sym::SequenceModeWord), 0u);
-  EXPECT_EQ(WordAt(sym::SequenceEndFlag), 1u);
+  EXPECT_EQ(WordAt(sym::BreakUpSignal), 1u);  // the sequence-end flag
   EXPECT_EQ(Args(sym::UnitAccessorB, 0, 2), (std::vector<uint32_t>{object_, 0}));
   EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   Frame();

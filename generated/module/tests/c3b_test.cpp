@@ -595,7 +595,7 @@ TEST_F(C3BPhaseTest, FirstPhaseEndStartsTheModesFollowUpAndItsSideTask) {
     const uint32_t handle = Start5(sym::Composite3BPhaseAStarter);
     Frame();
     EXPECT_EQ(WorkWord(kSignal), 1u);
-    EXPECT_EQ(WordAt(sym::SequenceEndFlag), 1u);
+    EXPECT_EQ(WordAt(sym::BreakUpSignal), 1u);  // the sequence-end flag
     EXPECT_EQ(Logged(sym::UnitAccessorC)[0], (std::vector<uint32_t>{object_, 0}));
     Frame();
     EXPECT_EQ(Peek<uint32_t>(manager_ + kMainInitial), Addr(sym::PhaseMainRoutine));
@@ -721,7 +721,7 @@ TEST_F(C3BPhaseTest, SecondPhaseEndDarkensShapesOneAndTwoOfTheFirstEntry) {
     Frame();
     EXPECT_EQ(Task5(handle), Addr(sym::Composite3BPhaseBEnd));
     for (uint32_t k = 0; k < shapes.size(); ++k) EXPECT_EQ(Peek<uint32_t>(shapes[k] + 8), row.enabled[k]);
-    EXPECT_EQ(WordAt(sym::PhaseBFlag), 1u);
+    EXPECT_EQ(WordAt(sym::EnemyStartWordA), 1u);  // the phase-B flag
     Call<uint32_t>(sym::KillTask5, manager_, handle);
   }
 }
@@ -812,7 +812,7 @@ TEST_F(C3BTest, EntrySetsTheUnitUpWaitsAndHandsOverByMode) {
     Frame();
     EXPECT_EQ(BlockWord(handle, 0), 20);
     EXPECT_EQ(Peek<uint32_t>(game_block_ + 104), 1u);
-    EXPECT_EQ(Peek<uint8_t>(Addr(sym::EntryModeByte)), 1u);
+    EXPECT_EQ(Peek<uint8_t>(Addr(sym::FlowStatusBlock) + 8), 1u);  // the stage advance byte
     EXPECT_EQ(WordAt(sym::SequenceModeWordB), 2u);
     Frame();
     EXPECT_EQ(Task5(handle), 0u);

@@ -393,7 +393,7 @@ TEST_F(C3DEntryTest, EntryRunsBothEntryTasksAndStartsTheModesAttack) {
     EXPECT_GT(armed, opened);
     EXPECT_EQ(GameBlock(W()->game_block)->segment_word_104.get(), 1u);
     EXPECT_EQ(WordAt(sym::SequenceModeWordB), 2u);
-    EXPECT_EQ(Peek<uint8_t>(Addr(sym::EntryModeByte)), 1u);
+    EXPECT_EQ(Peek<uint8_t>(Addr(sym::FlowStatusBlock) + 8), 1u);  // the stage advance byte
     EXPECT_EQ(ArgumentsOf(sym::UnitHelperB, 2), (std::vector<std::vector<uint32_t>>{{owner_, 1}}));
     running_.insert(second);
     Frame();

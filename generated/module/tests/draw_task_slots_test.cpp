@@ -71,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"MirroredLit", sym::StopMirroredDrawLit, sym::MirroredBodyDrawLitHandle},
                       StopCase{"Mirrored", sym::StopMirroredDraw, sym::MirroredBodyDrawHandle},
                       StopCase{"CompositeLit", sym::StopCompositeDrawLit,
-                               sym::CompositeBodyDrawHandle}),
+                               sym::CompositeBodyDrawHandle},
+                      // The fade B task's colour effect is the lit copy.
+                      StopCase{"FadeBByTheLitStop", sym::StopMirroredDrawLit, sym::PriorityEffectHandleB},
+                      StopCase{"LitByTheFadeBStop", sym::SetPriorityEffectOffB, sym::MirroredBodyDrawLitHandle}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DrawTaskSlotTest, PairTaskStateTakesTheLowHalfOfItsArgument) {

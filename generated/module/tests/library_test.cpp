@@ -710,6 +710,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // inits.
   const size_t placed_by_role =
       base ? 4 + 3 + 4 + 1 + 2 + 4 + 2 + 1 + 1 + 1 + 1 + 1 : &build == &kSelaNormalBuild ? 3 + 28 : 0;
+  // Routines placed by the addresses the descriptions give for them under
+  // other names: the gauged core's creation and defeat routines (composite
+  // enemy G5A's) in the base library, and G2A's burst spawn at a fixed point
+  // in the second character's libraries (the normal style's derived).
+  const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
+  const size_t placed_by_given_address = base ? 2 : second_character ? 1 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -740,7 +746,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       pod_to_sweep_forms + common_unit_volleys + g4_common_attack_tasks + common_form_callees + common_beam_pools +
       hatch_and_heading_attacks + common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits +
       kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
-      named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role + 0;
+      named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role +
+      placed_by_given_address;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -842,6 +849,86 @@ TEST(FrameTallyPlacementTest, TheLoadCountersAreTheTalliesWords16And17InEveryLib
       ASSERT_NE(counter, placed.end()) << name;
       EXPECT_EQ(counter->second, tallies->second + 4 * word) << name;
     }
+  }
+}
+
+// Names that the descriptions give by address, under the symbols the module
+// code reaches them by: the word at the symbol plus the offset lies at the
+// address in that library, and a routine's address holds its routine. The
+// first character's normal library's stage change tests one-shot event 35's
+// key and armed word (entry 35 of the key table). The
+// choice screen's countdown display word is the stage sequencer's counter
+// word (+32), its finished flag the lead-in's third finished flag, and its
+// pick flag a word of the game record (+308 in the first character's
+// libraries, +304 in the others).
+TEST_F(LibraryTest, PlacesTheNamesTheDescriptionsGiveByAddress) {
+  struct Row {
+    const BuildDescriptor* build;
+    const char* name;
+    uint32_t offset, address;
+  };
+  const Row rows[] = {
+      {&kSelaRuzareraBuild, "CompositeEnemyG5AInit", 0, 0x880B58C8},
+      {&kSelaRuzareraBuild, "CompositeEnemyG5ADefeat", 0, 0x880B5540},
+      {&kSelaRuzareraBuild, "RecordHeadDefaultFlags", 0, 0x88070DD4},
+      {&kSelaRuzareraBuild, "RecordHeadDefaultValues", 0, 0x88070DDB},
+      {&kTamoRuzareraBuild, "G2ASpawnBurstFixed", 0, 0x881F5A48},
+      // Words that two descriptions of one step name, one symbol each.
+      {&kSelaRuzareraBuild, "SequenceModeWord", 0, 0x88588C44},
+      {&kSelaRuzareraBuild, "SequenceEndFlag", 0, 0x88588C74},
+      {&kSelaRuzareraBuild, "PhaseBFlag", 0, 0x88588C70},
+      {&kSelaRuzareraBuild, "PriorityEffectHandleB", 0, 0x8850B6CC},
+      {&kSelaRuzareraBuild, "TwinChildFrameOffsets", 0, 0x882A3F18},
+      {&kSelaRuzareraBuild, "TwinChildFrameOffsets", 48, 0x882A3F48},
+      {&kSelaNormalBuild, "OneShotEnabled", 0, 0x889019E0},
+      {&kSelaNormalBuild, "OneShotCount", 0, 0x889019D8},
+      {&kSelaNormalBuild, "OneShotKeys", 8 * 35, 0x889003E0},
+      {&kSelaNormalBuild, "OneShotKeys", 8 * 35 + 4, 0x889003E4},
+      {&kSelaRuzareraBuild, "StageSequencerBlock", 32, 0x8850A258},
+      {&kSelaRuzareraBuild, "LeadInDoneFlags", 8, 0x887CD194},
+      {&kSelaRuzareraBuild, "PlayerBlock", 0, 0x884F67C8},
+      {&kSelaRuzareraBuild, "PlayerBlock", 308, 0x884F68FC},
+      {&kSelaNormalBuild, "StageSequencerBlock", 32, 0x8863E398},
+      {&kSelaNormalBuild, "LeadInDoneFlags", 8, 0x889014CC},
+      {&kSelaNormalBuild, "PlayerBlock", 0, 0x8861AD00},
+      {&kSelaNormalBuild, "PlayerBlock", 308, 0x8861AE34},
+      {&kTamoRuzareraBuild, "StageSequencerBlock", 32, 0x884EA220},
+      {&kTamoRuzareraBuild, "LeadInDoneFlags", 8, 0x887AD158},
+      {&kTamoRuzareraBuild, "PlayerBlock", 0, 0x884D67A0},
+      {&kTamoRuzareraBuild, "PlayerBlock", 304, 0x884D68D0},
+      {&kTamoNormalBuild, "StageSequencerBlock", 32, 0x884EA1C0},
+      {&kTamoNormalBuild, "LeadInDoneFlags", 8, 0x887AD0F8},
+      {&kTamoNormalBuild, "PlayerBlock", 0, 0x884D6740},
+      {&kTamoNormalBuild, "PlayerBlock", 304, 0x884D6870},
+      {&kAmbrelRuzareraBuild, "StageSequencerBlock", 32, 0x884DFEF8},
+      {&kAmbrelRuzareraBuild, "LeadInDoneFlags", 8, 0x887A3010},
+      {&kAmbrelRuzareraBuild, "PlayerBlock", 0, 0x884CC0F8},
+      {&kAmbrelRuzareraBuild, "PlayerBlock", 304, 0x884CC228},
+      {&kAmbrelNormalBuild, "StageSequencerBlock", 32, 0x884DFDF8},
+      {&kAmbrelNormalBuild, "LeadInDoneFlags", 8, 0x887A2F10},
+      {&kAmbrelNormalBuild, "PlayerBlock", 0, 0x884CBFF8},
+      {&kAmbrelNormalBuild, "PlayerBlock", 304, 0x884CC128},
+      {&kVostikRuzareraBuild, "StageSequencerBlock", 32, 0x884E8CC8},
+      {&kVostikRuzareraBuild, "LeadInDoneFlags", 8, 0x887ABBE8},
+      {&kVostikRuzareraBuild, "PlayerBlock", 0, 0x884D5280},
+      {&kVostikRuzareraBuild, "PlayerBlock", 304, 0x884D53B0},
+      {&kVostikNormalBuild, "StageSequencerBlock", 32, 0x884E8C68},
+      {&kVostikNormalBuild, "LeadInDoneFlags", 8, 0x887ABB88},
+      {&kVostikNormalBuild, "PlayerBlock", 0, 0x884D5220},
+      {&kVostikNormalBuild, "PlayerBlock", 304, 0x884D5350},
+  };
+  for (const BuildDescriptor* build : kBuilds) {
+    SCOPED_TRACE(build->library);
+    Load(*build);
+    for (const Row& row : rows) {
+      if (row.build != build) continue;
+      SCOPED_TRACE(row.name);
+      EXPECT_EQ(SymbolAddress(row.name) + row.offset, row.address);
+      if (row.address >= build->code_base && row.address < build->code_base + build->code_size) {
+        EXPECT_NE(xrt::runtime::ResolveIndirectFunction(row.address), nullptr);
+      }
+    }
+    Unload();
   }
 }
 

@@ -338,11 +338,14 @@ TEST_F(DrifterTypeTest, ReleaseGivesBackTheEntryOrSwitchesItOff) {
 struct Look {
   uint32_t body, shadow, alpha;
   DataSymbol offsets;
+  uint32_t table;  // the byte offset of the look's pairs in the table
 };
-const Look kLookA{10894, 419, 160, sym::DrifterOffsetsA};
-const Look kLooksB[3] = {{11014, 404, 144, sym::DrifterOffsetsB0},
-                         {10990, 416, 160, sym::DrifterOffsetsB1},
-                         {10966, 419, 160, sym::DrifterOffsetsB2}};
+// A's and B's third look's pairs are the twin children's second and first
+// tables of 48 bytes.
+const Look kLookA{10894, 419, 160, sym::TwinChildFrameOffsets, 48};
+const Look kLooksB[3] = {{11014, 404, 144, sym::DrifterOffsetsB0, 0},
+                         {10990, 416, 160, sym::DrifterOffsetsB1, 0},
+                         {10966, 419, 160, sym::TwinChildFrameOffsets, 0}};
 
 class DrifterDrawBuilds : public DrifterTypeTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -350,8 +353,8 @@ class DrifterDrawBuilds : public DrifterTypeTest, public ::testing::WithParamInt
 
   // Frame 3 of a look lies (5, -2) pixels from the drifter.
   void SetOffsets(const Look& look) {
-    Poke<int8_t>(Addr(look.offsets) + 6, 5);
-    Poke<int8_t>(Addr(look.offsets) + 7, -2);
+    Poke<int8_t>(Addr(look.offsets) + look.table + 6, 5);
+    Poke<int8_t>(Addr(look.offsets) + look.table + 7, -2);
   }
   void CheckDraw(Type t, const Look& look, uint32_t flip, int32_t sx, int32_t sy, uint32_t mirror) {
     const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;

@@ -312,8 +312,33 @@ TEST_F(StageLoaderTest, TheWriteIndexWrapsAndTheSerialSkipsZero) {
   EXPECT_EQ(WordAt(sym::LoadRequestRead), 0u);
 }
 
-// With all sixteen slots in use the read and write indices meet; the
-// count still tells the ring is full and its oldest request is worked on.
+// The ring's state is its two indices and its slots: a request in the slot
+// at the read index is worked on, however it came there.
+TEST_F(StageLoaderTest, TheRingIsReadFromItsIndicesAndSlots) {
+  Table(kTable, {{0, 1}});
+  Load(kTable, kImmediate);
+  const LoadRequest queued = Request(0);
+  Process();
+  Call(sym::ReleaseStageTable, kTable);
+  // The same request again in slot 5, with the indices around it.
+  Request(5) = queued;
+  SetWord(sym::LoadRequestRead, 5);
+  SetWord(sym::LoadRequestWrite, 6);
+  ClearCalls();
+  Process();
+  EXPECT_EQ(Request(5).in_use.get(), 0u);
+  EXPECT_EQ(CallsOf(sym::LoadSprite).size(), 1u);
+  EXPECT_EQ(WordAt(sym::LoadRequestRead), 6u);
+  // Now the ring is empty: the indices meet over a free slot.
+  ClearCalls();
+  Process();
+  EXPECT_TRUE(CallsOf(sym::AllocPhysicalBlock).empty());
+}
+
+// With all sixteen slots in use the read and write indices meet; the slot
+// at the read index, in use, tells the ring is full, and its oldest request
+// is worked on (a mend: stopping at equal indices would stall the full ring
+// for good).
 TEST_F(StageLoaderTest, AFullRingIsWorkedOnAndRefusesMore) {
   Table(kTable, {{0, 1}});
   for (uint32_t i = 0; i < kLoadRequests; ++i) EXPECT_EQ(Load(kTable, kImmediate), i + 1);
@@ -336,7 +361,6 @@ TEST_F(StageLoaderTest, ATableOutsideTheDirectoryWithoutADescriptionOrEmptyIsNot
     SCOPED_TRACE(n);
     EXPECT_EQ(Load(n, kImmediate), 0u);
     EXPECT_EQ(WordAt(sym::LoadRequestWrite), 0u);
-    EXPECT_EQ(WordAt(sym::LoadRequestCount), 0u);
     Process();
     EXPECT_TRUE(CallsOf(sym::AllocPhysicalBlock).empty());
   }
@@ -418,9 +442,7 @@ TEST_F(StageLoaderTest, ResetAbortAndReleaseAll) {
   ASSERT_EQ(CallsOf(sym::FreePhysicalBlock).size(), 1u);
   EXPECT_EQ(CallsOf(sym::FreePhysicalBlock)[0].r[0], block);
   EXPECT_EQ(Request().in_use.get() + Request().serial.get() + Request().file_block.get(), 0u);
-  EXPECT_EQ(WordAt(sym::LoadRequestWrite) + WordAt(sym::LoadRequestRead) + WordAt(sym::LoadRequestSerial) +
-                WordAt(sym::LoadRequestCount),
-            0u);
+  EXPECT_EQ(WordAt(sym::LoadRequestWrite) + WordAt(sym::LoadRequestRead) + WordAt(sym::LoadRequestSerial), 0u);
   ASSERT_EQ(CallsOf(sym::ReleaseSprite).size(), 1u);  // tables 0 and 1 stay
   EXPECT_EQ(CallsOf(sym::ReleaseSprite)[0].r[0], kTexture + 2);
   EXPECT_EQ(Group(1).count.get(), 1u);
@@ -432,7 +454,7 @@ TEST_F(StageLoaderTest, ResetAbortAndReleaseAll) {
   EXPECT_EQ(WordAt(sym::CurrentStagePair, 1), 7u);
   EXPECT_EQ(Request().in_use.get(), 0u);
   EXPECT_EQ(Group(1).count.get(), 0u);
-  EXPECT_EQ(WordAt(sym::LoadRequestWrite) + WordAt(sym::LoadRequestSerial) + WordAt(sym::LoadRequestCount), 0u);
+  EXPECT_EQ(WordAt(sym::LoadRequestWrite) + WordAt(sym::LoadRequestSerial), 0u);
 }
 
 }  // namespace

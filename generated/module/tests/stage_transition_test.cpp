@@ -468,9 +468,10 @@ class SecondStageChecksTest : public StageTransitionTest, public ::testing::With
 TEST_P(SecondStageChecksTest, TheFirstCharactersNormalModuleChecksItsWordsBeforeStageTwo) {
   const SecondStageCase& row = GetParam();
   Block().second_stage_hold() = row.hold;
-  SetWord(sym::SecondStageGateWord, row.gate);
-  SetWord(sym::SecondStageGateCount, row.count);
-  SetWord(sym::SecondStageSwitch, row.switch_word);
+  // The one-shot events' words: enabled, their count, and event 35's key.
+  SetWord(sym::OneShotEnabled, row.gate);
+  SetWord(sym::OneShotCount, row.count);
+  SetWord(sym::OneShotKeys, row.switch_word, 2 * 35);
   Begin(row.current, row.next);
   EXPECT_EQ(CallsOf(sym::SignalKeyedEvents).size(), row.counted);
   const auto one_shot = CallsOf(sym::SignalOneShotEvent);
@@ -478,7 +479,7 @@ TEST_P(SecondStageChecksTest, TheFirstCharactersNormalModuleChecksItsWordsBefore
   if (!one_shot.empty()) {
     EXPECT_EQ(one_shot[0].r[0], 35u);
   }
-  EXPECT_EQ(WordAt(sym::SecondStageSwitchFlag), row.flag);
+  EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 35 + 1), row.flag);  // event 35's armed word
 }
 
 INSTANTIATE_TEST_SUITE_P(
