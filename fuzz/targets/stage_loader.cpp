@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (; frame < kMostFrames && c.Call<uint32_t>(sym::GetPhaseLoadProgress) != 99999; ++frame) Frame(c);
   FUZZ_CHECK(frame < kMostFrames);
   FUZZ_CHECK(state.phase_calls == 1);
-  FUZZ_CHECK(Word(c, sym::LoadRequestCount).get() == 0);
+  FUZZ_CHECK(Word(c, sym::LoadRequestRead).get() == Word(c, sym::LoadRequestWrite).get());
   FUZZ_CHECK(orvane::fuzz::PhysicalBlocks().empty());
 
   c.Call(sym::DispatchStagePhaseB);
