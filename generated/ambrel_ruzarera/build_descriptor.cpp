@@ -609,6 +609,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .side_object_contact = SideObjectContactVersion::kNone,
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = true,
+    .hover_gunship_words = {.mode_copy = 100, .max_strength = 88},
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kShowpiece,
     .phase_unit_routines = OwnRoutineVersion::kCarried,

@@ -592,6 +592,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .side_object_contact = SideObjectContactVersion::kSelaNormal,
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = false,
+    .hover_gunship_words = {.mode_copy = 100, .max_strength = 88},
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,

@@ -587,6 +587,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .side_object_contact = SideObjectContactVersion::kNone,
     .facing_shot_motions = CommonOwnRoutineVersion::kNone,
     .kind_17_volley_needs_word_16 = false,
+    .hover_gunship_words = {.mode_copy = 88, .max_strength = 100},
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,

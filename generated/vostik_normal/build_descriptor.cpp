@@ -601,6 +601,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .side_object_contact = SideObjectContactVersion::kNone,
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = false,
+    .hover_gunship_words = {.mode_copy = 100, .max_strength = 88},
     .facing_bursts_skip_hold_word_d = true,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,

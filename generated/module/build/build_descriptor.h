@@ -412,6 +412,12 @@ struct HatchGunshipCommonRules {
   int32_t mode_1_single_20;
 };
 
+// The work-area offsets of the hover gunship's two words that the
+// libraries lay out differently.
+struct HoverGunshipWords {
+  uint32_t mode_copy, max_strength;
+};
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -2703,6 +2709,13 @@ struct BuildDescriptor {
   // don't hold on the fourth hold word.
   CommonOwnRoutineVersion facing_shot_motions;
   bool kind_17_volley_needs_word_16;
+  // The hover gunship's spread shot is that kind-17 volley in the libraries
+  // that carry the motions above, and it reads the game mode the gunship's
+  // init copies at work +100, where the base library keeps the maximum
+  // strength (its mode copy lies at +88). Nothing else of those libraries'
+  // work area is known: their init keeps the base layout and puts the
+  // maximum strength at the +88 the mode copy leaves.
+  HoverGunshipWords hover_gunship_words;
   bool facing_bursts_skip_hold_word_d;
   // The floating body or the showpiece unit in its place.
   ShowpieceUnitVersion showpiece_unit;
