@@ -578,6 +578,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .post_kill_request_words = 0,
     .score_digits = ScoreDigitsVersion::kDecimal,
     .decimal_high_scores = {.tables = 380, .table_count = 6, .best_score = 2144, .best_player = 2152, .record_word = 48},
+    .ranked_readers = RankedReaderVersion::kNone,
     .formation_motions = FormationMotionVersion::kCommon,
     .formation_piece_bytes = 48,
     .zigzag_turn_scale = 4,

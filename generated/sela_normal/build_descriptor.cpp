@@ -561,6 +561,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .post_kill_request_words = 7692,
     .score_digits = ScoreDigitsVersion::kDecimal,
     .decimal_high_scores = {.tables = 392, .table_count = 6, .best_score = 3456, .best_player = 3464, .record_word = 36},
+    .ranked_readers = RankedReaderVersion::kLiveTables,
     .formation_motions = FormationMotionVersion::kCommon,
     .formation_piece_bytes = 48,
     .zigzag_turn_scale = 8,

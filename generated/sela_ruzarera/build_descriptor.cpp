@@ -556,6 +556,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .post_kill_request_words = 0,
     .score_digits = ScoreDigitsVersion::kWord,
     .decimal_high_scores = {},
+    .ranked_readers = RankedReaderVersion::kWordTables,
     .formation_motions = FormationMotionVersion::kBase,
     .formation_piece_bytes = 0,
     .zigzag_turn_scale = 0,

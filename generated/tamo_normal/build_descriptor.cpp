@@ -556,6 +556,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .post_kill_request_words = 0,
     .score_digits = ScoreDigitsVersion::kWord,
     .decimal_high_scores = {},
+    .ranked_readers = RankedReaderVersion::kSecondLayout,
     .formation_motions = FormationMotionVersion::kCommon,
     .formation_piece_bytes = 48,
     .zigzag_turn_scale = 8,

@@ -570,6 +570,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .post_kill_request_words = 7688,
     .score_digits = ScoreDigitsVersion::kWord,
     .decimal_high_scores = {},
+    .ranked_readers = RankedReaderVersion::kSecondLayout,
     .formation_motions = FormationMotionVersion::kFourthCharacter,
     .formation_piece_bytes = 36,
     .zigzag_turn_scale = 8,

@@ -1315,6 +1315,14 @@ enum class KillHandlingVersion : uint8_t { kBase, kSelaNormal, kOwn, kVostik };
 // (44-byte entries in 220-byte tables of the game block); the others keep
 // the word score's routines.
 enum class ScoreDigitsVersion : uint8_t { kWord, kDecimal };
+// The name entry's store and the readers of a player's place in the
+// high-score tables: on the word score's 36-byte entries, with the second
+// and fourth characters' own reader of word +28, on the first character's
+// normal module's live digit tables (its place finder and its entry reader;
+// nothing gives its name store or word readers), or none (the third
+// character's digit tables, on which nothing gives them).
+enum class RankedReaderVersion : uint8_t { kWordTables, kSecondLayout, kLiveTables, kNone };
+
 struct DecimalHighScoreLayout {
   uint32_t tables;        // game-block offset of table 0
   uint32_t table_count;   // tables the game block holds
@@ -2613,6 +2621,7 @@ struct BuildDescriptor {
   // second character's keep the base word score. That telling decides.
   ScoreDigitsVersion score_digits;
   DecimalHighScoreLayout decimal_high_scores;
+  RankedReaderVersion ranked_readers;
   // The formation's and zigzag shooter's firing motions, and the
   // formation's update, growth and piece hit: their version, the size of a
   // formation piece and how far a zigzag shot turns per unit of the zigzag
@@ -2662,8 +2671,9 @@ struct BuildDescriptor {
 
   // The fourth character's spend step with its floor of 1.
   OwnRoutineVersion spend_floor_one;
-  // The second and fourth characters' idle test and high-score getter (their
-  // side contact is their ship's hit handler, see side_object_contact).
+  // The second and fourth characters' idle test (their side contact is
+  // their ship's hit handler, see side_object_contact; their high-score
+  // getter goes by ranked_readers).
   OwnRoutineVersion second_layout_side_routines;
   // The fourth character's player routines: the kill bonus from the pickup
   // value and the pickup counters (its player's entry into play goes by

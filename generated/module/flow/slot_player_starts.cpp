@@ -194,9 +194,11 @@ ORVANE_ROUTINE_VERSIONS(sym::SelectModeConstants, &BuildDescriptor::game_flow, k
 // are the score's digits, in place of the score word.
 ORVANE_ROUTINE_VERSIONS(sym::GetHighScoreEntry, &BuildDescriptor::game_flow, &high_scores::GetHighScoreEntry,
                         &slot_player_starts::GetScoreTableEntry);
-ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryScore, &BuildDescriptor::game_flow, &high_scores::GetRankedEntryScore,
-                        &slot_player_starts::RankedEntryScore);
-ORVANE_ROUTINE_VERSIONS(sym::FindRankedEntry, &BuildDescriptor::game_flow, kNotBuilt,
-                        &slot_player_starts::FindRankedEntry);
+// The third character's libraries have no ranked reader (high_scores.cpp).
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryScore, &BuildDescriptor::ranked_readers,
+                        &high_scores::GetRankedEntryScore, &high_scores::GetRankedEntryScore,
+                        &slot_player_starts::RankedEntryScore, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::FindRankedEntry, &BuildDescriptor::ranked_readers, kNotBuilt, kNotBuilt,
+                        &slot_player_starts::FindRankedEntry, kNotBuilt);
 
 }  // namespace orvane::module
