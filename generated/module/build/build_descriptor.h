@@ -412,6 +412,12 @@ struct HatchGunshipCommonRules {
   int32_t mode_1_single_20;
 };
 
+// The work-area offsets of the hover gunship's two words that the
+// libraries lay out differently.
+struct HoverGunshipWords {
+  uint32_t mode_copy, max_strength;
+};
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -1309,6 +1315,14 @@ enum class KillHandlingVersion : uint8_t { kBase, kSelaNormal, kOwn, kVostik };
 // (44-byte entries in 220-byte tables of the game block); the others keep
 // the word score's routines.
 enum class ScoreDigitsVersion : uint8_t { kWord, kDecimal };
+// The name entry's store and the readers of a player's place in the
+// high-score tables: on the word score's 36-byte entries, with the second
+// and fourth characters' own reader of word +28, on the first character's
+// normal module's live digit tables (its place finder and its entry reader;
+// nothing gives its name store or word readers), or none (the third
+// character's digit tables, on which nothing gives them).
+enum class RankedReaderVersion : uint8_t { kWordTables, kSecondLayout, kLiveTables, kNone };
+
 struct DecimalHighScoreLayout {
   uint32_t tables;        // game-block offset of table 0
   uint32_t table_count;   // tables the game block holds
@@ -2607,6 +2621,7 @@ struct BuildDescriptor {
   // second character's keep the base word score. That telling decides.
   ScoreDigitsVersion score_digits;
   DecimalHighScoreLayout decimal_high_scores;
+  RankedReaderVersion ranked_readers;
   // The formation's and zigzag shooter's firing motions, and the
   // formation's update, growth and piece hit: their version, the size of a
   // formation piece and how far a zigzag shot turns per unit of the zigzag
@@ -2656,8 +2671,9 @@ struct BuildDescriptor {
 
   // The fourth character's spend step with its floor of 1.
   OwnRoutineVersion spend_floor_one;
-  // The second and fourth characters' idle test and high-score getter (their
-  // side contact is their ship's hit handler, see side_object_contact).
+  // The second and fourth characters' idle test (their side contact is
+  // their ship's hit handler, see side_object_contact; their high-score
+  // getter goes by ranked_readers).
   OwnRoutineVersion second_layout_side_routines;
   // The fourth character's player routines: the kill bonus from the pickup
   // value and the pickup counters (its player's entry into play goes by
@@ -2705,6 +2721,13 @@ struct BuildDescriptor {
   // don't hold on the fourth hold word.
   CommonOwnRoutineVersion facing_shot_motions;
   bool kind_17_volley_needs_word_16;
+  // The hover gunship's spread shot is that kind-17 volley in the libraries
+  // that carry the motions above, and it reads the game mode the gunship's
+  // init copies at work +100, where the base library keeps the maximum
+  // strength (its mode copy lies at +88). Nothing else of those libraries'
+  // work area is known: their init keeps the base layout and puts the
+  // maximum strength at the +88 the mode copy leaves.
+  HoverGunshipWords hover_gunship_words;
   bool facing_bursts_skip_hold_word_d;
   // The floating body or the showpiece unit in its place.
   ShowpieceUnitVersion showpiece_unit;

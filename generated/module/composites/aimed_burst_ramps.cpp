@@ -6,6 +6,8 @@
 // top-edge spawns, which share the third composite group's drop.
 #include <algorithm>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/turret_wave_tasks.h"
 #include "generated/module/math/random_angles.h"
 
@@ -221,8 +223,12 @@ XRT_GUEST_ROUTINE(sym::TurningAimBurstStarter, aimed_burst_ramps::TurningAimBurs
 XRT_GUEST_ROUTINE(sym::TurningAimBurstWorker, aimed_burst_ramps::TurningAimBurstWorker);
 XRT_GUEST_ROUTINE(sym::TurningAimBurstStarterB, aimed_burst_ramps::TurningAimBurstStarterB);
 XRT_GUEST_ROUTINE(sym::TurningAimBurstWorkerB, aimed_burst_ramps::TurningAimBurstWorkerB);
-XRT_GUEST_ROUTINE(sym::SpeedRampBurstStarter, aimed_burst_ramps::SpeedRampBurstStarter);
-XRT_GUEST_ROUTINE(sym::SpeedRampBurstWorker, aimed_burst_ramps::SpeedRampBurstWorker);
+// The common build's libraries run the lagging aimed burst in the first
+// speed-ramp burst's place.
+ORVANE_ROUTINE_VERSIONS(sym::SpeedRampBurstStarter, &BuildDescriptor::common_attack_tasks,
+                        &aimed_burst_ramps::SpeedRampBurstStarter, &LaggingAimBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::SpeedRampBurstWorker, &BuildDescriptor::common_attack_tasks,
+                        &aimed_burst_ramps::SpeedRampBurstWorker, &LaggingAimBurstTask);
 XRT_GUEST_ROUTINE(sym::SpeedRampBurstStarterB, aimed_burst_ramps::SpeedRampBurstStarterB);
 XRT_GUEST_ROUTINE(sym::SpeedRampBurstWorkerB, aimed_burst_ramps::SpeedRampBurstWorkerB);
 XRT_GUEST_ROUTINE(sym::TopEdgeSpawnStarter, aimed_burst_ramps::TopEdgeSpawnStarter);

@@ -126,6 +126,12 @@ uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 // boss_turrets.cpp).
 uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>> params);
+// The lagging aimed burst and its starter, the common build's versions of
+// the first speed-ramp burst's worker and starter (a block of its own).
+uint32_t LaggingAimBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>> params);
+uint32_t LaggingAimBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> params);
 // The scatter drops, the common build's version of the 3B6 emitter burst's
 // worker (the same block; the base build's thinner drops while the
 // player-state byte is clear are not there).

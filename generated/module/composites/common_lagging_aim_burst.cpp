@@ -4,7 +4,18 @@
 // target a unit a shot, so they trail a moving target. Each shot is faster
 // than the last by 3 (slower by 3 in the third character's modules), and
 // the speed is restored when the burst ends. The base build aims every
-// shot afresh and fires lighter bullets.
+// shot afresh and fires lighter bullets: its first speed-ramp burst, whose
+// starter and worker symbols this burst and its starter run at.
+//
+// The speed-ramp bursts are said to test only the no-fire word before a
+// shot in the seven other libraries. Read as the base worker kept there
+// with that test alone, the first burst would aim every shot afresh with
+// the base build's kind, speeds and words; read as the common build's
+// worker in that place, which also tests the no-fire word alone, it is
+// this burst. The common build's own account of the unit's three tasks
+// holds: they stand in for the base unit's three, so these libraries run
+// this burst and its starter there, and the second speed-ramp burst keeps
+// the base worker with the no-fire test.
 #include <cstdint>
 
 #include "generated/module/composites/common_attack_tasks.h"
@@ -18,7 +29,8 @@ struct LaggingAimBlock {
   be<int32_t> shot_countdown, shot_reload;
   be<int32_t> volleys_left;  // shots left; 0 until armed
   be<int32_t> burst_length;
-  be<int32_t> unused_24, unused_28;
+  be<int32_t> word_24;  // 8 from the starter, read by nothing
+  be<int32_t> unused_28;
   be<uint32_t> kind;
   be<int32_t> speed;
   be<int32_t> first_speed;  // restored when the burst ends
@@ -41,8 +53,33 @@ constexpr int32_t kMuzzleRise = 0x680000;
 constexpr uint32_t kTurnStep = 1;
 constexpr int32_t kWord18 = 15, kWord20 = 16;
 
+}  // namespace common_lagging_aim_burst
+}  // namespace
+
+// Shots every word +4 of the parameters + 1 frames, word +0 of them in the
+// burst, kind 19 from speed -8.
+uint32_t LaggingAimBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>> p) {
+  using common_lagging_aim_burst::LaggingAimBlock;
+  return StartSubTask<LaggingAimBlock>(c, owner, manager, handle, sym::SpeedRampBurstWorker,
+                                       [&](gp<LaggingAimBlock> block) {
+                                         LaggingAimBlock& b = *block;
+                                         b.wait = 0;
+                                         b.pause = 0;
+                                         b.shot_countdown = 0;
+                                         b.shot_reload = p[1].get();
+                                         b.volleys_left = 0;
+                                         b.burst_length = p[0].get();
+                                         b.word_24 = 8;
+                                         b.kind = 19;
+                                         b.speed = -8;
+                                         b.first_speed = -8;
+                                       });
+}
+
 uint32_t LaggingAimBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
+  using namespace common_lagging_aim_burst;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunCommonWorker<LaggingAimBlock>(run, [&](gp<LaggingAimBlock> b) -> uint32_t {
     if (BurstWaits(*b, [] {})) return 1;
@@ -66,10 +103,5 @@ uint32_t LaggingAimBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     return 1;
   });
 }
-
-}  // namespace common_lagging_aim_burst
-}  // namespace
-
-ORVANE_COMMON_ATTACK_TASK(sym::LaggingAimBurstTask, common_lagging_aim_burst::LaggingAimBurstTask);
 
 }  // namespace orvane::module

@@ -12,14 +12,15 @@
 // no-fire word or a full pool are dropped while the counters run on.
 //
 // FireKind18Shot and FireKind17Volley are the plain-shot step of the first
-// type and the kind-17 volley another type's attacks call.
+// type and the kind-17 volley that the hover gunship's three flight patterns
+// fire, in the place of its spread shot.
 
 #include "generated/module/enemies/facing_shot_motions.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
@@ -333,9 +334,23 @@ constexpr BurstForm kBurstBMode0{{15, -2}, {0, 0}, false, 68, true};
 
 // --- The routines ----------------------------------------------------------
 
-void FireKind17Volley(GuestContext& c, uint32_t work, uint32_t shooter, int32_t x, int32_t y, int32_t speed,
+}  // namespace facing_shot_motions
+}  // namespace
+
+using namespace facing_shot_motions;
+
+void FacingShotMotionBMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameBMode0(c, object); }
+void FacingShotMotionBMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameB(c, object); }
+void FacingShotMotionMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode0Shots); }
+void FacingShotMotionMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode1Shots); }
+void FacingShotMotionMode2(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode2Shots); }
+void FireKind18Shot(GuestContext& c, uint32_t shooter, int32_t x, int32_t y, int32_t speed, uint32_t direction) {
+  PlainShot(c, shooter, 18, x, y, speed, direction);
+}
+void FireKind17Volley(GuestContext& c, uint32_t work, gp<ObjectRecord> object, int32_t x, int32_t y, int32_t speed,
                       uint32_t direction) {
   const gp<VolleyWork> w(work);
+  const uint32_t shooter = object.address();
   const uint32_t variant = w->variant.get();
   if (variant <= 1) return PlainShot(c, shooter, 17, x, y, speed, direction);
   if (variant != 2) return;
@@ -352,20 +367,6 @@ void FireKind17Volley(GuestContext& c, uint32_t work, uint32_t shooter, int32_t 
     }
   }
 }
-
-}  // namespace facing_shot_motions
-}  // namespace
-
-using namespace facing_shot_motions;
-
-void FacingShotMotionBMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameBMode0(c, object); }
-void FacingShotMotionBMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameB(c, object); }
-void FacingShotMotionMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode0Shots); }
-void FacingShotMotionMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode1Shots); }
-void FacingShotMotionMode2(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode2Shots); }
-void FireKind18Shot(GuestContext& c, uint32_t shooter, int32_t x, int32_t y, int32_t speed, uint32_t direction) {
-  PlainShot(c, shooter, 18, x, y, speed, direction);
-}
 void FacingBurstMotionMode0(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode0>(c, o); }
 void FacingBurstMotionMode1(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode1>(c, o); }
 void FacingBurstMotionMode2(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode2>(c, o); }
@@ -378,10 +379,5 @@ void FacingBurstMotionBMode1(GuestContext& c, gp<ObjectRecord> o) {
 void FacingBurstMotionBMode2(GuestContext& c, gp<ObjectRecord> o) {
   FacingBurstFrame<FacingBurstWorkB, kBurstBMode2>(c, o);
 }
-
-#define ORVANE_FACING_ROUTINE(name) \
-  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::facing_shot_motions, kNotBuilt, &facing_shot_motions::name)
-ORVANE_FACING_ROUTINE(FireKind17Volley);
-#undef ORVANE_FACING_ROUTINE
 
 }  // namespace orvane::module

@@ -4,7 +4,9 @@
 // routines in the same slot and run at their symbols. Likewise the facing
 // shots of the two-stage gunner, one a play mode, and its plain kind-18 shot
 // stand in for the gunner's own, and the single volleys of modes 0 and 1 for
-// the gun unit 41C's attacks, and run at their symbols.
+// the gun unit 41C's attacks, and run at their symbols. The kind-17 volley,
+// by the variant the hover gunship's init copies from the game mode, runs at
+// the gunship's spread shot.
 
 #include <cstdint>
 
@@ -25,5 +27,7 @@ void FacingShotMotionMode2(GuestContext& c, gp<ObjectRecord> object);
 void FacingShotMotionBMode0(GuestContext& c, gp<ObjectRecord> object);
 void FacingShotMotionBMode1(GuestContext& c, gp<ObjectRecord> object);
 void FireKind18Shot(GuestContext& c, uint32_t shooter, int32_t x, int32_t y, int32_t speed, uint32_t direction);
+void FireKind17Volley(GuestContext& c, uint32_t work, gp<ObjectRecord> object, int32_t x, int32_t y, int32_t speed,
+                      uint32_t direction);
 
 }  // namespace orvane::module

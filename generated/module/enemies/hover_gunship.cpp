@@ -18,11 +18,13 @@
 #include <cstdint>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/facing_shot_motions.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
@@ -40,7 +42,8 @@ namespace {
 // ---- [records] -------------------------------------------------------------
 
 // The hit target lies where the path follower keeps its own, whose release
-// this type shares.
+// this type shares. The words at +88 and +100 are the mode copy and the
+// maximum strength in the order the library's descriptor gives.
 struct HoverWork {
   UnitHead head;
   be<int32_t> spawn_kind;  // the pattern: 16, 25 or 26
@@ -56,9 +59,10 @@ struct HoverWork {
   be<int32_t> column_delay, column_period;
   be<int32_t> sprite_column;  // 0 to 15
   be<uint32_t> bob_phase_y, bob_phase_x;
-  be<uint32_t> mode_copy;
+  be<int32_t> word_88;
   be<int32_t> fire_delay;
-  be<int32_t> strength, max_strength;
+  be<int32_t> strength;
+  be<int32_t> word_100;
   be<uint32_t> colour;
   be<int32_t> hit_count;
   be<uint32_t> seen;
@@ -68,6 +72,15 @@ struct HoverWork {
   uint8_t unused_128[20];
   be<uint32_t> hit_target;
   uint8_t unused_152[4];
+
+  be<uint32_t>& mode_copy() { return WordAt<uint32_t>(Build().hover_gunship_words.mode_copy); }
+  be<int32_t>& max_strength() { return WordAt<int32_t>(Build().hover_gunship_words.max_strength); }
+
+ private:
+  template <typename T>
+  be<T>& WordAt(uint32_t offset) {
+    return *reinterpret_cast<be<T>*>(reinterpret_cast<uint8_t*>(this) + offset);
+  }
 };
 XRT_CHECK_OFFSET(HoverWork, spawn_kind, 12);
 XRT_CHECK_OFFSET(HoverWork, cruise_state, 24);
@@ -76,8 +89,9 @@ XRT_CHECK_OFFSET(HoverWork, homing_turns, 48);
 XRT_CHECK_OFFSET(HoverWork, shot_speed, 52);
 XRT_CHECK_OFFSET(HoverWork, sprite_column, 76);
 XRT_CHECK_OFFSET(HoverWork, bob_phase_y, 80);
-XRT_CHECK_OFFSET(HoverWork, mode_copy, 88);
+XRT_CHECK_OFFSET(HoverWork, word_88, 88);
 XRT_CHECK_OFFSET(HoverWork, strength, 96);
+XRT_CHECK_OFFSET(HoverWork, word_100, 100);
 XRT_CHECK_OFFSET(HoverWork, colour, 104);
 XRT_CHECK_OFFSET(HoverWork, layer, 116);
 XRT_CHECK_OFFSET(HoverWork, killer, 124);
@@ -155,7 +169,7 @@ void HoverGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   if (update != 0) object->update = update;
 
   const uint32_t mode = GameBlock::Current(c)->mode.get();
-  w->mode_copy = mode;
+  w->mode_copy() = mode;
   const bool held = PlayerStateHoldsFire(c);
   if (mode < 3) {
     if (mode == 1) {
@@ -169,7 +183,7 @@ void HoverGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
     w->shot_speed = mode < 2 ? -12 : held ? -34 : -6;
     w->strength = kHoverStrength;
   }
-  w->max_strength = w->strength.get();
+  w->max_strength() = w->strength.get();
 
   // The attachment follows the unit, one level below it.
   StackFrame frame(c.ctx, c.base, sizeof(EmitterParameters));
@@ -223,14 +237,11 @@ void HoverGunshipHover(GuestContext& c, gp<HoverWork> work) {
   }
 }
 
-void HoverGunshipFireSpread(GuestContext& c, gp<HoverWork> work, gp<ObjectRecord> shooter, int32_t x, int32_t y,
-                            int32_t speed, uint32_t angle);
-
 namespace {
 
 void HoverFlash(const GuestContext& c, HoverWork& w) {
   const uint32_t bits = UnitHitFlash(gp<HitEntry>(w.hit_target), w.colour, w.hit_count);
-  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w.strength, w.max_strength)) {
+  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w.strength, w.max_strength())) {
     w.colour = kLowHealthColour;
   }
 }
@@ -252,9 +263,9 @@ bool HoverLeaves(GuestContext& c, gp<ObjectRecord> object, HoverWork& w) {
 
 // The wait until the next shot: shorter as the level rises; under the
 // player-state rules 192 frames in mode 0 and 72 in the others.
-int32_t HoverReload(const GuestContext& c, const HoverWork& w) {
+int32_t HoverReload(const GuestContext& c, HoverWork& w) {
   if (!PlayerStateHoldsFire(c)) return SubWrap(38, static_cast<int32_t>(HoverLevel(c) >> 3));
-  return w.mode_copy == 0 ? 192 : 72;
+  return w.mode_copy() == 0 ? 192 : 72;
 }
 
 uint32_t HoverAim(GuestContext& c, gp<ObjectRecord> object, const HoverWork& w) {
@@ -265,8 +276,10 @@ bool HoverInWindow(GuestContext& c, const HoverWork& w) {
   return c.Call<uint32_t>(sym::IsInActiveArea, w.head.x.get(), w.head.y.get()) != 0;
 }
 
+// Through the spread's symbol: the libraries of the common build run their
+// kind-17 volley there.
 void HoverFireAt(GuestContext& c, gp<ObjectRecord> object, gp<HoverWork> w, uint32_t angle) {
-  HoverGunshipFireSpread(c, w, object, w->head.x, w->head.y, w->shot_speed, angle);
+  c.Call(sym::HoverGunship_FireSpread, w, object, w->head.x.get(), w->head.y.get(), w->shot_speed.get(), angle);
 }
 
 }  // namespace
@@ -374,17 +387,17 @@ void HoverGunshipUpdateHoming(GuestContext& c, gp<ObjectRecord> object) {
 
 // Mode 2 fires three shots, each faster and the later two spread at random
 // (two at random once in four under the player-state rules); modes 0 and 1
-// one shot, under the player-state rules once in four or five. The libraries
-// without those rules make the bullets with no height limit.
-void HoverGunshipFireSpread(GuestContext& c, gp<HoverWork> work, gp<ObjectRecord> shooter, int32_t x, int32_t y,
+// one shot, under the player-state rules once in four or five. The base
+// library's spread: the others run the common build's kind-17 volley here.
+void HoverGunshipFireSpread(GuestContext& c, uint32_t work_address, gp<ObjectRecord> shooter, int32_t x, int32_t y,
                             int32_t speed, uint32_t angle) {
-  const CodeSymbol fire = Build().player_state_fire_rules ? sym::FireEnemyBulletChecked : sym::FireEnemyBulletNoHeight;
-  const auto shot = [&](int32_t s, uint32_t a) { c.Call(fire, shooter, 17u, x, y, s, a, 0u); };
+  const gp<HoverWork> work(work_address);
+  const auto shot = [&](int32_t s, uint32_t a) { c.Call(sym::FireEnemyBulletChecked, shooter, 17u, x, y, s, a, 0u); };
   const bool held = PlayerStateHoldsFire(c);
-  switch (work->mode_copy.get()) {
+  switch (work->mode_copy().get()) {
     case 0:
     case 1:
-      if (!held || c.Call<uint32_t>(sym::RandomInt, work->mode_copy == 0 ? 3u : 4u) == 0) shot(speed, angle);
+      if (!held || c.Call<uint32_t>(sym::RandomInt, work->mode_copy() == 0 ? 3u : 4u) == 0) shot(speed, angle);
       break;
     case 2:
       if (!held) {
@@ -494,7 +507,8 @@ uint32_t HoverGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Hove
 }
 
 XRT_GUEST_ROUTINE(sym::HoverGunship_Hover, HoverGunshipHover);
-XRT_GUEST_ROUTINE(sym::HoverGunship_FireSpread, HoverGunshipFireSpread);
+ORVANE_ROUTINE_VERSIONS(sym::HoverGunship_FireSpread, &BuildDescriptor::facing_shot_motions, &HoverGunshipFireSpread,
+                        &FireKind17Volley);
 XRT_GUEST_ROUTINE(sym::HoverGunship_AnimEvent, FollowScriptCourse<HoverWork>);
 XRT_GUEST_ROUTINE(sym::HoverGunship_UpdateHoming, HoverGunshipUpdateHoming);
 XRT_GUEST_ROUTINE(sym::HoverGunship_UpdateStraight, HoverGunshipUpdateStraight);
@@ -504,7 +518,8 @@ XRT_GUEST_ROUTINE(sym::HoverGunship_OnHit, HoverGunshipOnHit);
 // Every library sets the gunship up with these steps: the other libraries'
 // set-up takes the base library's values, and reads no player-state byte
 // (PlayerStateHoldsFire is false there), so that in mode 2 they take the
-// short random first wait and the shot speed -6.
+// short random first wait and the shot speed -6; it copies the mode where
+// their spread reads it (+100) and keeps the maximum strength at +88.
 XRT_GUEST_ROUTINE(sym::HoverGunship_Init, HoverGunshipInit);
 
 }  // namespace orvane::module

@@ -88,6 +88,23 @@ uint32_t GetScoreTableEntry(GuestContext&, uint32_t block, uint32_t table, uint3
   return ScoreTableEntry(block, table, entry);
 }
 
+// The place (1 to 5) of the record's player in its course and ship's live
+// table: the first entry that still carries the player's marker (the
+// complement of its player index) in its first name byte, or 0. The course
+// word and the ship byte come from the records: a table index past the six
+// tables has no entries, and gives 0 rather than an entry behind them.
+uint32_t FindRankedEntry(GuestContext&, uint32_t record_address) {
+  const SlotPlayerRecord& record = *gp<SlotPlayerRecord>(record_address);
+  const uint32_t block = record.game_block.get();
+  const uint32_t table = AddWrap(MulWrap(3u, uint32_t{record.slot_choice}), gp<SlotGameBlock>(block)->play_mode.get());
+  if (table >= kLiveScoreTables) return 0;
+  const auto marker = static_cast<uint8_t>(~static_cast<uint8_t>(record.player_index));
+  for (uint32_t place = 0; place < kLiveScorePlaces; ++place) {
+    if (gp<LiveScoreEntry>(ScoreTableEntry(block, table, place))->marks[0] == marker) return place + 1;
+  }
+  return 0;
+}
+
 // The live entry that holds the record's place in its table, or 0.
 uint32_t RankedEntryScore(GuestContext& c, uint32_t record_address) {
   const uint32_t place = c.Call<uint32_t>(sym::FindRankedEntry, record_address);
@@ -177,7 +194,11 @@ ORVANE_ROUTINE_VERSIONS(sym::SelectModeConstants, &BuildDescriptor::game_flow, k
 // are the score's digits, in place of the score word.
 ORVANE_ROUTINE_VERSIONS(sym::GetHighScoreEntry, &BuildDescriptor::game_flow, &high_scores::GetHighScoreEntry,
                         &slot_player_starts::GetScoreTableEntry);
-ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryScore, &BuildDescriptor::game_flow, &high_scores::GetRankedEntryScore,
-                        &slot_player_starts::RankedEntryScore);
+// The third character's libraries have no ranked reader (high_scores.cpp).
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryScore, &BuildDescriptor::ranked_readers,
+                        &high_scores::GetRankedEntryScore, &high_scores::GetRankedEntryScore,
+                        &slot_player_starts::RankedEntryScore, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::FindRankedEntry, &BuildDescriptor::ranked_readers, kNotBuilt, kNotBuilt,
+                        &slot_player_starts::FindRankedEntry, kNotBuilt);
 
 }  // namespace orvane::module

@@ -163,15 +163,29 @@ uint64_t GetBestScore(GuestContext& c, uint32_t block) {
 
 XRT_GUEST_ROUTINE(sym::RecordHighScore, high_scores::RecordHighScore);
 XRT_GUEST_ROUTINE(sym::FillHighScoreEntry, high_scores::FillHighScoreEntry);
-XRT_GUEST_ROUTINE(sym::EnterHighScoreName, high_scores::EnterHighScoreName);
 XRT_GUEST_ROUTINE(sym::SetPlayerName, high_scores::SetPlayerName);
-XRT_GUEST_ROUTINE(sym::GetHighScoreRank, high_scores::GetHighScoreRank);
-XRT_GUEST_ROUTINE(sym::GetRankedEntryWord12, high_scores::GetRankedEntryWord12);
-XRT_GUEST_ROUTINE(sym::GetRankedEntryWord16, high_scores::GetRankedEntryWord16);
-XRT_GUEST_ROUTINE(sym::GetRankedEntryWord20, high_scores::GetRankedEntryWord20);
+// These read and name the 36-byte entries of the word score's tables. The
+// eleven-digit libraries keep 44-byte entries in tables of their own, whose
+// marker lies in the entry's last four bytes and whose words +12 to +28 hold
+// the player index, the ship, the segment number and the other game block
+// words; no form of the name entry, the place finder or these readers on
+// those tables is given for them (nor where they keep the typed names and
+// the place), so they register none of them. The first character's normal
+// module finds its place with FindRankedEntry and reads the place's entry
+// with its own reader (slot_player_starts.cpp).
+ORVANE_ROUTINE_VERSIONS(sym::EnterHighScoreName, &BuildDescriptor::ranked_readers, &high_scores::EnterHighScoreName,
+                        &high_scores::EnterHighScoreName, kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::GetHighScoreRank, &BuildDescriptor::ranked_readers, &high_scores::GetHighScoreRank,
+                        &high_scores::GetHighScoreRank, kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryWord12, &BuildDescriptor::ranked_readers,
+                        &high_scores::GetRankedEntryWord12, &high_scores::GetRankedEntryWord12, kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryWord16, &BuildDescriptor::ranked_readers,
+                        &high_scores::GetRankedEntryWord16, &high_scores::GetRankedEntryWord16, kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryWord20, &BuildDescriptor::ranked_readers,
+                        &high_scores::GetRankedEntryWord20, &high_scores::GetRankedEntryWord20, kNotBuilt, kNotBuilt);
 // The second layout's libraries read the word from their own tables.
-ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryWord28, &BuildDescriptor::second_layout_side_routines,
-                        &high_scores::GetRankedEntryWord28, &GetHighScoreEntryWord28);
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryWord28, &BuildDescriptor::ranked_readers,
+                        &high_scores::GetRankedEntryWord28, &GetHighScoreEntryWord28, kNotBuilt, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::GetHighScoreTableIndex, high_scores::GetHighScoreTableIndex);
 XRT_GUEST_ROUTINE(sym::SetBestScore, high_scores::SetBestScore);
 XRT_GUEST_ROUTINE(sym::GetBestScore, high_scores::GetBestScore);

@@ -1,7 +1,10 @@
 // The third character's small setters that its tables of small callbacks
-// reach by address: both copies of the mode word in the mode block, the
-// stage block's reset words with a given count, its toggle word raised,
-// and one layer's second channel armed with its fixed start values.
+// reach by address: both copies of the mode word in the mode block (its
+// last course setter), the stage block's reset words with a given count
+// (its reset of the first layer's position), its toggle word raised, and
+// one layer's second channel armed with its fixed start values.
+
+#include "generated/module/stage/ambrel_stage_setters.h"
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/players/ambrel_mode_block.h"
@@ -18,24 +21,6 @@ constexpr int32_t kArmedSecond = 0x01400000;
 
 StageControlBlock& StageWork(const GuestContext& c) { return *c.Data<StageControlBlock>(sym::StageWorkBlock); }
 
-// Both copies take the value; the pattern set-up picks its table set by
-// the second.
-void AmbrelSetModeCopies(GuestContext& c, uint32_t value) {
-  const AmbrelModeBlock mode = AmbrelModeBlock::Current(c);
-  mode->ranking_category[0] = value;
-  mode->ranking_category[1] = value;
-}
-
-// The four words after the first layer's turn words: two cleared turn
-// words, a cleared word and the given count.
-void AmbrelResetStageWords(GuestContext& c, uint32_t value) {
-  StageLayer& first = StageWork(c).layers[0];
-  first.x = 0;
-  first.y = static_cast<int32_t>(value);
-  first.words_112[0] = 0;
-  first.words_112[1] = 0;
-}
-
 void RaiseStageWorkFlag(GuestContext& c) { StageWork(c).toggle = 1; }
 
 // The block holds four layers: another index arms nothing.
@@ -50,10 +35,24 @@ void InitStageWorkEntry(GuestContext& c, uint32_t entry) {
 }  // namespace ambrel_stage_setters
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelSetModeCopies, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,
-                        &ambrel_stage_setters::AmbrelSetModeCopies, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelResetStageWords, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,
-                        &ambrel_stage_setters::AmbrelResetStageWords, kNotBuilt);
+// Both copies take the value; the pattern set-up picks its table set by
+// the second.
+void AmbrelSetModeCopies(GuestContext& c, uint32_t value) {
+  const AmbrelModeBlock mode = AmbrelModeBlock::Current(c);
+  mode->ranking_category[0] = value;
+  mode->ranking_category[1] = value;
+}
+
+// The four words after the first layer's turn words: two cleared turn
+// words, a cleared word and the given count.
+void AmbrelResetStageWords(GuestContext& c, uint32_t value) {
+  StageLayer& first = ambrel_stage_setters::StageWork(c).layers[0];
+  first.x = 0;
+  first.y = static_cast<int32_t>(value);
+  first.words_112[0] = 0;
+  first.words_112[1] = 0;
+}
+
 ORVANE_ROUTINE_VERSIONS(sym::RaiseStageWorkFlag, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,
                         &ambrel_stage_setters::RaiseStageWorkFlag, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::InitStageWorkEntry, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,

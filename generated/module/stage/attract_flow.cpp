@@ -14,6 +14,7 @@
 
 #include "generated/module/stage/attract_flow.h"
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
@@ -23,6 +24,7 @@
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/tile_grid.h"
 #include "generated/module/sprites/sprite_drawing.h"
+#include "generated/module/stage/ambrel_stage_setters.h"
 #include "generated/module/stage/demo_input.h"
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
@@ -386,7 +388,9 @@ XRT_GUEST_ROUTINE(sym::SetCycleWord, SetCycleWord);
 XRT_GUEST_ROUTINE(sym::GetCycleWord, GetCycleWord);
 XRT_GUEST_ROUTINE(sym::SetLastCourseWord, SetLastCourseWord);
 XRT_GUEST_ROUTINE(sym::GetLastCourseWord, GetLastCourseWord);
-XRT_GUEST_ROUTINE(sym::SetLastCourse, SetLastCourse);
+// The third character's libraries run their own last course setter.
+ORVANE_ROUTINE_VERSIONS(sym::SetLastCourse, &BuildDescriptor::player_counters, &SetLastCourse, &SetLastCourse,
+                        &AmbrelSetModeCopies, &SetLastCourse);
 XRT_GUEST_ROUTINE(sym::GetDemoVariant, GetDemoVariant);
 XRT_GUEST_ROUTINE(sym::SetTitleFlag, SetTitleFlag);
 XRT_GUEST_ROUTINE(sym::LoadTitleByte, LoadTitleByte);

@@ -2,8 +2,10 @@
 // by address: the players' push switch, the restart word, and the heading,
 // speed, hold and position of the segment's tile layers.
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/stage/ambrel_stage_setters.h"
 #include "generated/module/stage/stage_control.h"
 
 namespace orvane::module {
@@ -68,7 +70,9 @@ XRT_GUEST_ROUTINE(sym::SetSegmentEnableWord, SetSegmentEnableWord);
 XRT_GUEST_ROUTINE(sym::SetLayerHoldWord, SetLayerHoldWord);
 XRT_GUEST_ROUTINE(sym::SetSegmentRestartWord, SetSegmentRestartWord);
 XRT_GUEST_ROUTINE(sym::GetLayerMotion, GetLayerMotion);
-XRT_GUEST_ROUTINE(sym::ResetLayer0Position, ResetLayer0Position);
+// The third character's libraries run their own reset, which takes the row.
+ORVANE_ROUTINE_VERSIONS(sym::ResetLayer0Position, &BuildDescriptor::player_counters, &ResetLayer0Position,
+                        &ResetLayer0Position, &AmbrelResetStageWords, &ResetLayer0Position);
 XRT_GUEST_ROUTINE(sym::StopLayer0Motion, StopLayer0Motion);
 XRT_GUEST_ROUTINE(sym::SetLayerMotion, SetLayerMotion);
 

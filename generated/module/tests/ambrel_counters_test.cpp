@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generated/module/players/ambrel_counters.h"
+#include "generated/module/stage/ambrel_stage_setters.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -301,10 +302,26 @@ class AmbrelCountersBuildTest : public AmbrelCountersTest,
 
 TEST_P(AmbrelCountersBuildTest, OnlyTheThirdCharactersLibrariesCountItsWay) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (const CodeSymbol setter :
-       {sym::AmbrelSetModeCopies, sym::AmbrelResetStageWords, sym::RaiseStageWorkFlag, sym::InitStageWorkEntry}) {
+  for (const CodeSymbol setter : {sym::RaiseStageWorkFlag, sym::InitStageWorkEntry}) {
     EXPECT_EQ(ThisImage().RoutineOf(setter) != nullptr, ambrel);
   }
+  // Its last course setter and its reset of the first layer run at the
+  // shared setters' symbols: both mode copies take course 2, where the
+  // others' demo variant takes 1; the layer starts at the row given, where
+  // the others' takes no row and starts at the fixed one.
+  const RecompiledFunction mode_copies = &xrt::kit::Entry<&AmbrelSetModeCopies, &ThisImage>;
+  const RecompiledFunction stage_words = &xrt::kit::Entry<&AmbrelResetStageWords, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SetLastCourse) == mode_copies, ambrel);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::ResetLayer0Position) == stage_words, ambrel);
+  Call(sym::SetLastCourse, 2u);
+  if (ambrel) {
+    EXPECT_EQ(Peek<uint32_t>(mode_block_ + 28), 2u);
+    EXPECT_EQ(Peek<uint32_t>(mode_block_ + 32), 2u);
+  } else {
+    EXPECT_EQ(Peek<uint32_t>(Addr(sym::DemoVariantWord)), 1u);
+  }
+  Call(sym::ResetLayer0Position, 25u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::StageWorkBlock) + 188), ambrel ? 25u : 0x0A000000u);
   for (const CodeSymbol shared : {sym::TallyScoreItemMode0, sym::TallyScoreItemMode1, sym::TallyScoreItemMode2,
                                   sym::LowerCounterA, sym::LowerCounterC, sym::ResetPlayerCounters,
                                   sym::AmbrelRestartPlayerRecord}) {

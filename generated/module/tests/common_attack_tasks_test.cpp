@@ -229,7 +229,6 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingTurretWorker) == cone, !Base());
   const RecompiledFunction unit_burst_starter = &xrt::kit::Entry<&StartUnitBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StartUnitBurstTask) == unit_burst_starter, !Base());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::LaggingAimBurstTask) != nullptr, !Base());
   // The triple fan spawn's starter is the base library's alone: the others
   // carry only its worker.
   EXPECT_EQ(ThisImage().RoutineOf(sym::G2CTripleFanSpawnStarter) != nullptr, Base());
@@ -252,6 +251,8 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
       {sym::AttackTask3AStagedFanWorker, &xrt::kit::Entry<&SweepingBurstTask, &ThisImage>},
       {sym::AttackTask3B6EmitterBurstWorker, &xrt::kit::Entry<&ScatterSpawnTask, &ThisImage>},
       {sym::AttackTask3B7LauncherWorker, &xrt::kit::Entry<&ObjectFanTask, &ThisImage>},
+      {sym::SpeedRampBurstStarter, &xrt::kit::Entry<&LaggingAimBurstStarter, &ThisImage>},
+      {sym::SpeedRampBurstWorker, &xrt::kit::Entry<&LaggingAimBurstTask, &ThisImage>},
   };
   for (const auto& v : versions) {
     ASSERT_NE(ThisImage().RoutineOf(v.worker), nullptr);

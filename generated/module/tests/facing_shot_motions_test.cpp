@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "generated/module/enemies/facing_shot_motions.h"
@@ -69,22 +70,20 @@ class FacingShotBursts : public FacingShotFixture {
 };
 
 TEST_P(FacingShotBursts, ABurstIsAShotEverySixFramesThenATempoShortenedPause) {
-  if (!Common()) {
-    for (CodeSymbol s : {sym::FireKind17Volley}) {
-      EXPECT_EQ(ThisImage().RoutineOf(s), nullptr);
-    }
-  }
   // The bursts' shots and the plain shot stand at the two-stage gunner's
-  // shot routines, and the single volleys of modes 0 and 1 at the gun unit
-  // 41C's attacks, which the base library runs in their own forms.
+  // shot routines, the single volleys of modes 0 and 1 at the gun unit 41C's
+  // attacks and the kind-17 volley at the hover gunship's spread, which the
+  // base library runs in their own forms.
   const RecompiledFunction shots[] = {
       &xrt::kit::Entry<&FacingShotMotionMode0, &ThisImage>,  &xrt::kit::Entry<&FacingShotMotionMode1, &ThisImage>,
       &xrt::kit::Entry<&FacingShotMotionMode2, &ThisImage>,  &xrt::kit::Entry<&FireKind18Shot, &ThisImage>,
-      &xrt::kit::Entry<&FacingShotMotionBMode0, &ThisImage>, &xrt::kit::Entry<&FacingShotMotionBMode1, &ThisImage>};
+      &xrt::kit::Entry<&FacingShotMotionBMode0, &ThisImage>, &xrt::kit::Entry<&FacingShotMotionBMode1, &ThisImage>,
+      &xrt::kit::Entry<&FireKind17Volley, &ThisImage>};
   const CodeSymbol gunner[] = {sym::TwoStageGunner_AltMotionMode0, sym::TwoStageGunner_AltMotionMode1,
                                sym::TwoStageGunner_AltMotionMode2, sym::TwoStageGunner_FireSingle,
-                               sym::Enemy41CAttackA,               sym::Enemy41CAttackB};
-  for (size_t k = 0; k < 6; ++k) {
+                               sym::Enemy41CAttackA,               sym::Enemy41CAttackB,
+                               sym::HoverGunship_FireSpread};
+  for (size_t k = 0; k < std::size(shots); ++k) {
     ASSERT_NE(ThisImage().RoutineOf(gunner[k]), nullptr) << k;
     EXPECT_EQ(ThisImage().RoutineOf(gunner[k]) == shots[k], Common()) << k;
   }

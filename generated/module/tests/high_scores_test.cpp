@@ -248,8 +248,19 @@ class HighScoreLayoutTest : public HighScoreTest, public ::testing::WithParamInt
 };
 
 TEST_P(HighScoreLayoutTest, TheTablesStayClearOfThePlayerRecords) {
-  // The eleven-digit libraries keep tables of their own, tested with them.
-  if (GetParam()->score_digits == ScoreDigitsVersion::kDecimal) GTEST_SKIP() << "the library keeps digit tables";
+  // The eleven-digit libraries keep tables of their own, tested with them;
+  // the name entry, the place finder and the readers of the word tables'
+  // 36-byte entries are none of theirs. The first character's normal module
+  // reads its place's entry with a reader of its own, the third character's
+  // libraries have none.
+  const bool decimal = GetParam()->score_digits == ScoreDigitsVersion::kDecimal;
+  for (const CodeSymbol reader : {sym::EnterHighScoreName, sym::GetHighScoreRank, sym::GetRankedEntryWord12,
+                                  sym::GetRankedEntryWord16, sym::GetRankedEntryWord20, sym::GetRankedEntryWord28}) {
+    EXPECT_EQ(ThisImage().RoutineOf(reader) == nullptr, decimal);
+  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::GetRankedEntryScore) == nullptr,
+            GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild);
+  if (decimal) GTEST_SKIP() << "the library keeps digit tables";
   block_->mode = 2;
   Player(1)->kind = 1;
   for (uint32_t score = 1; score <= kPlaces + 1; ++score) Record(1, score);

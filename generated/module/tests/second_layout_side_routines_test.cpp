@@ -574,8 +574,10 @@ TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
   EXPECT_EQ((ThisImage().RoutineOf(sym::Type1a3ThirdPhaseAllowed) == &xrt::kit::Entry<&BothPlayersIdle, &ThisImage>),
             row.side_routines);
   // The entry getter stands at the ranked-entry getter of the same word,
-  // which the other libraries keep.
-  ASSERT_NE(ThisImage().RoutineOf(sym::GetRankedEntryWord28), nullptr);
+  // which the other word-table libraries keep (the eleven-digit libraries
+  // register none there).
+  ASSERT_EQ(ThisImage().RoutineOf(sym::GetRankedEntryWord28) == nullptr,
+            GetParam()->score_digits == ScoreDigitsVersion::kDecimal);
   EXPECT_EQ(
       (ThisImage().RoutineOf(sym::GetRankedEntryWord28) == &xrt::kit::Entry<&GetHighScoreEntryWord28, &ThisImage>),
       row.side_routines);

@@ -146,9 +146,7 @@ TEST_F(SlotPlayerTest, TheAccessorsReadTheBlock) {
   EXPECT_EQ(Call<uint32_t>(sym::GetHighScoreEntry, block_, 0u, 0u), block_ + 392);
 
   // The ranked entry: none without a place, else the place's entry of the
-  // record's table (its choice and the play mode). The look-up of the place
-  // is not described.
-  ExpectKnownUnreached(sym::FindRankedEntry);
+  // record's table (its choice and the play mode).
   Rec(0).slot_choice = 1;
   Block().play_mode = 2;
   ranked_place_ = 0;
@@ -156,6 +154,49 @@ TEST_F(SlotPlayerTest, TheAccessorsReadTheBlock) {
   ranked_place_ = 3;
   EXPECT_EQ(Call<uint32_t>(sym::GetRankedEntryScore, RecAddr(0)), block_ + 392 + 44 * (5 * 5 + 2));
   EXPECT_EQ(FirstArguments(sym::FindRankedEntry), (std::vector<uint32_t>{RecAddr(0), RecAddr(0)}));
+}
+
+// The place is the first entry of the record's table (three per ship
+// choice, one per play mode) whose first name byte is the player's marker,
+// the complement of its index; another table, the other player's marker or
+// a later byte of the name don't count, and a table index past the six
+// tables finds nothing.
+TEST_F(SlotPlayerTest, TheRankedPlaceIsTheFirstEntryCarryingThePlayersMarker) {
+  UseModuleRoutine(sym::FindRankedEntry);
+  struct Row {
+    uint32_t choice, mode, table;  // the table whose entries are marked
+    std::vector<std::pair<uint32_t, uint8_t>> marks;  // entry, byte +40 .. +43 index
+    uint8_t marker;
+    uint32_t place;
+  };
+  const std::vector<Row> rows = {
+      {1, 2, 5, {{2, 0}}, 0xFE, 3},
+      {1, 2, 5, {{3, 0}, {1, 0}}, 0xFE, 2},
+      {1, 2, 5, {{0, 0}}, 0xFF, 0},
+      {1, 2, 5, {{4, 1}}, 0xFE, 0},
+      {1, 2, 4, {{0, 0}}, 0xFE, 0},
+      {0, 0, 0, {{4, 0}}, 0xFE, 5},
+      // Table 6 would lie over the first player record.
+      {2, 0, 6, {{0, 0}}, 0xFE, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.table);
+    for (uint32_t k = 0; k < 6 * 5; ++k) {
+      for (uint32_t b = 0; b < 4; ++b) Poke<uint8_t>(block_ + 392 + 44 * k + 40 + b, 0);
+    }
+    for (const auto& [entry, byte] : row.marks) {
+      Poke<uint8_t>(block_ + 392 + 44 * (5 * row.table + entry) + 40 + byte, row.marker);
+    }
+    Rec(0).player_index = 1;
+    Rec(0).slot_choice = static_cast<uint8_t>(row.choice);
+    Block().play_mode = row.mode;
+    EXPECT_EQ(Call<uint32_t>(sym::FindRankedEntry, RecAddr(0)), row.place);
+  }
+  // The place's entry is the one the ranked reader gives.
+  for (uint32_t k = 0; k < 4; ++k) Poke<uint8_t>(block_ + 392 + 44 * 27 + 40 + k, 0xFE);
+  Rec(0).slot_choice = 1;
+  Block().play_mode = 2;
+  EXPECT_EQ(Call<uint32_t>(sym::GetRankedEntryScore, RecAddr(0)), block_ + 392 + 44 * 27);
 }
 
 // ---- Stock use ----

@@ -846,6 +846,19 @@ TEST_P(TurretWaveBuildTest, StartersTakeTheSetBytesValuesOutsideTheBaseLibrary) 
       // The second wing volley starts with the common sub-task starter G there.
       {sym::WingVolleyStarterB, sym::WingVolleyWorkerB, {0, 1, 4, 0}, 1,
        {{12, set ? 2 : 8}, {20, set ? 3 : 2}, {44, set ? 2 : 0}}},
+      // Speed-ramp burst A's starter is the lagging aimed burst's there, on
+      // its own block: +24 = 8, kind 19 at +32, speeds -8 at +36 and +40.
+      {sym::SpeedRampBurstStarter,
+       sym::SpeedRampBurstWorker,
+       {6, 3},
+       0,
+       {{12, 3},
+        {20, 6},
+        {24, set ? 8 : kGarbage},
+        {32, set ? 19 : kGarbage},
+        {36, set ? -8 : kGarbage},
+        {40, set ? -8 : 52},
+        {44, set ? kGarbage : 2}}},
       // The twin-muzzle fan's starter is the sweeping line volley's there.
       {sym::TwinMuzzleFanStarter, sym::TwinMuzzleFanWorker, {2}, 1, {{72, set ? 12 : 6}, {76, set ? 24 : 48}}},
   };
@@ -860,8 +873,9 @@ TEST_P(TurretWaveBuildTest, StartersTakeTheSetBytesValuesOutsideTheBaseLibrary) 
 }
 
 // Outside the base library the shots of tracking turret B, turning-aim
-// burst B and both speed-ramp bursts are taken from the pool directly, with
-// the no-fire word as their only check: no height rule, no slower bullets.
+// burst B and both speed-ramp bursts (the first being the lagging aimed
+// burst there) are taken from the pool directly, with the no-fire word as
+// their only check: no height rule, no slower bullets.
 TEST_P(TurretWaveBuildTest, WorkersShotsTestOnlyTheNoFireWordOutsideTheBaseLibrary) {
   struct Case {
     const char* name;
@@ -875,7 +889,8 @@ TEST_P(TurretWaveBuildTest, WorkersShotsTestOnlyTheNoFireWordOutsideTheBaseLibra
   const std::vector<Case> cases = {
       {"tracking B", sym::TrackingTurretStarterB, {}, 97, sym::FireEnemyBullet, true, 6, 20},
       {"turning B", sym::TurningAimBurstStarterB, {}, 2, sym::FireEnemyBulletChecked, false, 0, 0},
-      {"ramp A", sym::SpeedRampBurstStarter, {2, 1}, 2, sym::FireEnemyBullet, true, 6, 36},
+      // Worker A is the lagging aimed burst there, with words 15 and 16.
+      {"ramp A", sym::SpeedRampBurstStarter, {2, 1}, 2, sym::FireEnemyBullet, true, 15, 16},
       // Worker B always takes 5 and 40 there.
       {"ramp B", sym::SpeedRampBurstStarterB, {2, 1}, 2, sym::FireEnemyBullet, true, 5, 40},
   };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/enemies/facing_shot_motions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/scripted_unit_fixture.h"
@@ -1177,10 +1178,11 @@ class HoverBuildTest : public HoverTest, public ::testing::WithParamInterface<co
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
-// Every library registers the gunship's routines. The others' spread has no
-// player-state rules and makes its bullets with no height limit, their
-// reload is the short one, and their init keeps the base values as with the
-// byte set: in mode 2 the short random wait and shot speed -6.
+// Every library registers the gunship's routines. The others' spread is the
+// common build's kind-17 volley, which reads the mode copy at +100 and makes
+// its bullets itself; their reload is the short one, and their init keeps
+// the base values as with the byte set (in mode 2 the short random wait and
+// shot speed -6), the mode copy at +100 and the maximum strength at +88.
 TEST_P(HoverBuildTest, VersionsAndPlayerStateRules) {
   for (CodeSymbol s :
        {sym::HoverGunship_Init, sym::HoverGunship_Hover, sym::HoverGunship_FireSpread, sym::HoverGunship_AnimEvent,
@@ -1189,6 +1191,10 @@ TEST_P(HoverBuildTest, VersionsAndPlayerStateRules) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 
+  const RecompiledFunction volley = &xrt::kit::Entry<&FireKind17Volley, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::HoverGunship_FireSpread) == volley, !Base());
+  const uint32_t mode_word = Base() ? hg::kMode : 100, max_word = Base() ? hg::kMax : 88;
+
   // A work area laid out by hand, as the init would leave it.
   const uint32_t entry = NewHitArea(1);
   Poke<uint32_t>(object_ + 2304, work_);
@@ -1196,22 +1202,40 @@ TEST_P(HoverBuildTest, VersionsAndPlayerStateRules) {
   SetWorkWord(hg::kHitTarget, entry);
   SetWorkWord(hg::kX, U(100 * kPx));
   SetWorkWord(hg::kY, U(200 * kPx));
-  SetWorkWord(hg::kMode, 2);
+  SetWorkWord(hg::kKind, 16);
+  SetWorkWord(mode_word, 2);
+  SetWorkWord(max_word, 84);
   SetWorkWord(hg::kShotSpeed, U(-34));
   Poke<uint8_t>(game_block_ + 144, 0);
   SetWord(sym::DifficultyLevel, 80);
   uint32_t seed = Seed();
   Spread(-34, 0x40);
   const auto checked = ShotsOf(sym::FireEnemyBulletChecked);
-  const auto direct = ShotsOf(sym::FireEnemyBulletNoHeight);
+  const auto direct = ShotsOf(sym::AllocBullet);
   const size_t base_shots = RandomDraw(seed, 3) == 0 ? 2 : 0;
   EXPECT_EQ(checked.size(), Base() ? base_shots : 0u);
-  EXPECT_EQ(direct.size(), Base() ? 0u : 3u);
+  ASSERT_EQ(direct.size(), Base() ? 0u : 3u);
+  if (!Base()) {
+    EXPECT_EQ(direct[0].kind, 17u);
+    EXPECT_EQ(direct[0].speed, -34);
+    EXPECT_EQ(direct[0].angle, 0x40u);
+    EXPECT_EQ(direct[2].speed, -30);
+  }
 
   SetWorkWord(hg::kFireDelay, 0);
   window_ = 0;
   Call(sym::HoverGunship_UpdateStraight, object_);
   EXPECT_EQ(WorkWord(hg::kFireDelay), Base() ? 72u : 28u);
+  // The flight patterns fire through the spread's symbol, so that each
+  // library runs its own spread.
+  UseModuleRoutine(sym::HoverGunship_FireSpread);
+  SetWorkWord(hg::kFireDelay, 0);
+  window_ = 1;
+  Call(sym::HoverGunship_UpdateStraight, object_);
+  const auto spreads = CallsOf(sym::HoverGunship_FireSpread);
+  ASSERT_EQ(spreads.size(), 1u);
+  EXPECT_EQ(spreads[0].r[0], work_);
+  EXPECT_EQ(spreads[0].r[1], object_);
 
   FreeHeaps();
   ClearLogs();
@@ -1223,7 +1247,8 @@ TEST_P(HoverBuildTest, VersionsAndPlayerStateRules) {
   EXPECT_EQ(WorkWord(hg::kFireDelay), Base() ? 32u : 4 + draw);
   EXPECT_EQ(WorkWord(hg::kShotSpeed), U(Base() ? -34 : -6));
   EXPECT_EQ(WorkWord(hg::kStrength), 84u);
-  EXPECT_EQ(WorkWord(hg::kMax), 84u);
+  EXPECT_EQ(WorkWord(max_word), 84u);
+  EXPECT_EQ(WorkWord(mode_word), 2u);
   EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), Addr(sym::HoverGunship_UpdateStraight));
   EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), Addr(sym::HoverGunship_OnRelease));
 }
