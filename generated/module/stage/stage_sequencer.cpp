@@ -31,7 +31,7 @@ enum SequencerState : int16_t {
   kCoverOut = 13,
 };
 
-// The finished words of the lead-in screens, in their order in memory.
+// The lead-in screens, by their entry among the block's screen keys.
 enum ScreenKey : uint32_t { kFirstScreen = 0, kDrumScreen = 1, kPlayerScreen = 2 };
 
 constexpr int16_t kStartWait = 16;
