@@ -37,44 +37,121 @@ namespace composite_body {
 
 // ---- [tables] --------------------------------------------------------------
 
-// The table block, by offset from its start: signed words (whole pixels),
-// signed byte pairs and halfword pairs (dx, dy) by frame, and the sprite
-// groups (8 bytes each).
-constexpr uint32_t kEndFramePairs = 0x0000;
-constexpr uint32_t kUpperPairB = 0x1014;   // dx (sprite 20648)
-constexpr uint32_t kUpperPairA = 0x101C;   // dx, dy (sprite 20649)
-constexpr uint32_t kMiddlePair = 0x1024;   // dx, dy (sprite 20650)
-constexpr uint32_t kSidePieceAt = 0x102C;  // x, y
-constexpr uint32_t kGroupAAt = 0x1034;     // x, y
-constexpr uint32_t kGroupCAt = 0x103C;
-constexpr uint32_t kGroupBAt = 0x1044;
-constexpr uint32_t kOpenBodyAt = 0x104C;      // dx, dy, then the head's dx, dy
-constexpr uint32_t kTurnAt = 0x105C;          // body x, y, head x, y
-constexpr uint32_t kCentreAt = 0x106C;        // body x, y, head x, y
-constexpr uint32_t kLowerPairB = 0x107C;      // dx, dy (sprite 26922)
-constexpr uint32_t kLowerPairA = 0x1084;      // dx, dy (sprite 26921)
-constexpr uint32_t kSocketSpriteAt = 0x108C;  // x, y
-constexpr uint32_t kSocketAt = 0x1094;        // x, y
-constexpr uint32_t kSocketRecordAt = 0x109C;  // x, y
-constexpr uint32_t kRaisedSideAt = 0x10A4;    // x, y per side, 8 bytes apart
-constexpr uint32_t kSwingAt = 0x10BC;         // x, y (sprite 20652)
-constexpr uint32_t kMiddleTopAt = 0x10C4;     // x, y (sprite 20651)
-constexpr uint32_t kSideFramePairs = 0x10D4;
-constexpr uint32_t kTurnBodyPairs = 0x1104;
-constexpr uint32_t kTurnHeadPairs = 0x1144;
-constexpr uint32_t kBodyPairs = 0x1184;
-constexpr uint32_t kHeadPairs = 0x1194;
-constexpr uint32_t kGroupAPairs = 0x11A4;  // halfword pairs
-constexpr uint32_t kGroupCPairs = 0x1224;
-constexpr uint32_t kGroupBPairs = 0x1264;
-constexpr uint32_t kTurnBodyGroups = 0x47D4;
-constexpr uint32_t kTurnHeadGroups = 0x48D4;
-constexpr uint32_t kBodyGroups = 0x49D4;
-constexpr uint32_t kHeadGroups = 0x4A14;
-constexpr uint32_t kGroupCGroups = 0x4A54;
-constexpr uint32_t kGroupBGroups = 0x4B54;
-constexpr uint32_t kGroupAGroups = 0x4C54;
-constexpr uint32_t kEndGroups = 0x4D54;
+// The table block: signed words (whole pixels), signed byte pairs and
+// halfword pairs (dx, dy) by frame, and the sprite groups.
+struct PixelWords {
+  be<int32_t> x, y;
+};
+XRT_CHECK_SIZE(PixelWords, 8);
+struct BodyAndHead {
+  PixelWords body, head;
+};
+XRT_CHECK_SIZE(BodyAndHead, 16);
+struct BytePairEntry {
+  int8_t dx, dy;
+};
+XRT_CHECK_SIZE(BytePairEntry, 2);
+struct HalfPairEntry {
+  be<int16_t> dx, dy;
+};
+XRT_CHECK_SIZE(HalfPairEntry, 4);
+
+struct CompositeBodyTableBlock {
+  BytePairEntry end_frame_pairs[17];
+  uint8_t unused_34[4082];
+  PixelWords upper_pair_b;  // dx (sprite 20648)
+  PixelWords upper_pair_a;  // dx, dy (sprite 20649)
+  PixelWords middle_pair;  // dx, dy (sprite 20650)
+  PixelWords side_piece_at;
+  PixelWords group_a_at;
+  PixelWords group_c_at;
+  PixelWords group_b_at;
+  BodyAndHead open_body_at;  // offsets (dx, dy)
+  BodyAndHead turn_at;
+  BodyAndHead centre_at;
+  PixelWords lower_pair_b;  // dx, dy (sprite 26922)
+  PixelWords lower_pair_a;  // dx, dy (sprite 26921)
+  PixelWords socket_sprite_at;
+  PixelWords socket_at;
+  PixelWords socket_record_at;
+  PixelWords raised_side_at[2];  // per side
+  uint8_t unused_4276[8];
+  PixelWords swing_at;  // sprite 20652
+  PixelWords middle_top_at;  // sprite 20651
+  uint8_t unused_4300[8];
+  BytePairEntry side_frame_pairs[24];
+  BytePairEntry turn_body_pairs[32];
+  BytePairEntry turn_head_pairs[32];
+  BytePairEntry body_pairs[8];
+  BytePairEntry head_pairs[8];
+  HalfPairEntry group_a_pairs[32];
+  BytePairEntry group_c_pairs[32];
+  BytePairEntry group_b_pairs[32];
+  uint8_t unused_4772[13616];
+  SpriteGroup turn_body_groups[32];
+  SpriteGroup turn_head_groups[32];
+  SpriteGroup body_groups[8];
+  SpriteGroup head_groups[8];
+  SpriteGroup group_c_groups[32];
+  SpriteGroup group_b_groups[32];
+  SpriteGroup group_a_groups[32];
+  SpriteGroup end_groups[17];
+};
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, upper_pair_b, 0x1014);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, upper_pair_a, 0x101C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, middle_pair, 0x1024);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, side_piece_at, 0x102C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_a_at, 0x1034);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_c_at, 0x103C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_b_at, 0x1044);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, open_body_at, 0x104C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, turn_at, 0x105C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, centre_at, 0x106C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, lower_pair_b, 0x107C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, lower_pair_a, 0x1084);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, socket_sprite_at, 0x108C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, socket_at, 0x1094);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, socket_record_at, 0x109C);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, raised_side_at, 0x10A4);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, swing_at, 0x10BC);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, middle_top_at, 0x10C4);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, side_frame_pairs, 0x10D4);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, turn_body_pairs, 0x1104);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, turn_head_pairs, 0x1144);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, body_pairs, 0x1184);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, head_pairs, 0x1194);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_a_pairs, 0x11A4);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_c_pairs, 0x1224);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_b_pairs, 0x1264);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, turn_body_groups, 0x47D4);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, turn_head_groups, 0x48D4);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, body_groups, 0x49D4);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, head_groups, 0x4A14);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_c_groups, 0x4A54);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_b_groups, 0x4B54);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, group_a_groups, 0x4C54);
+XRT_CHECK_OFFSET(CompositeBodyTableBlock, end_groups, 0x4D54);
+XRT_CHECK_SIZE(CompositeBodyTableBlock, 19932);
+
+// The tables indexed by a phase or frame, by offset: the index comes from
+// the owner's records and is used as it stands.
+constexpr uint32_t kEndFramePairs = offsetof(CompositeBodyTableBlock, end_frame_pairs);
+constexpr uint32_t kSideFramePairs = offsetof(CompositeBodyTableBlock, side_frame_pairs);
+constexpr uint32_t kTurnBodyPairs = offsetof(CompositeBodyTableBlock, turn_body_pairs);
+constexpr uint32_t kTurnHeadPairs = offsetof(CompositeBodyTableBlock, turn_head_pairs);
+constexpr uint32_t kBodyPairs = offsetof(CompositeBodyTableBlock, body_pairs);
+constexpr uint32_t kHeadPairs = offsetof(CompositeBodyTableBlock, head_pairs);
+constexpr uint32_t kGroupAPairs = offsetof(CompositeBodyTableBlock, group_a_pairs);
+constexpr uint32_t kGroupCPairs = offsetof(CompositeBodyTableBlock, group_c_pairs);
+constexpr uint32_t kGroupBPairs = offsetof(CompositeBodyTableBlock, group_b_pairs);
+constexpr uint32_t kTurnBodyGroups = offsetof(CompositeBodyTableBlock, turn_body_groups);
+constexpr uint32_t kTurnHeadGroups = offsetof(CompositeBodyTableBlock, turn_head_groups);
+constexpr uint32_t kBodyGroups = offsetof(CompositeBodyTableBlock, body_groups);
+constexpr uint32_t kHeadGroups = offsetof(CompositeBodyTableBlock, head_groups);
+constexpr uint32_t kGroupCGroups = offsetof(CompositeBodyTableBlock, group_c_groups);
+constexpr uint32_t kGroupBGroups = offsetof(CompositeBodyTableBlock, group_b_groups);
+constexpr uint32_t kGroupAGroups = offsetof(CompositeBodyTableBlock, group_a_groups);
+constexpr uint32_t kEndGroups = offsetof(CompositeBodyTableBlock, end_groups);
 
 // The owner's work area (PhasedTargetWork), by offset.
 constexpr uint32_t kBodyX = 8, kBodyY = 12, kBodyLift = 16;
@@ -187,9 +264,9 @@ class CompositeBodyFrame {
     // Only y moves toward the next phase's entry; x keeps the phase's own.
     const Pair a = HalfPair(kGroupAPairs, p);
     const int32_t a_next = HalfPair(kGroupAPairs, n).y;
-    int32_t ay = Sum(y0_, P(AddWrap(D(kGroupAAt + 4), a.y)));
+    int32_t ay = Sum(y0_, P(AddWrap(D(T().group_a_at.y), a.y)));
     if (u != 0) ay = AddWrap(ay, P(MulWrap(u, SubWrap(a_next, a.y)) / 16));
-    const int32_t ax = AddWrap(x0_, P(MulWrap(s, AddWrap(D(kGroupAAt), a.x))));
+    const int32_t ax = AddWrap(x0_, P(MulWrap(s, AddWrap(D(T().group_a_at.x), a.x))));
     At(record + kAnimX) = ax;
     At(record + kAnimY) = ay;
     Group(kGroupAGroups, p, ax, ay, layer_, m);
@@ -197,14 +274,14 @@ class CompositeBodyFrame {
     const Pair b = InterpolatedPair(kGroupBPairs, p, n, u);
     const uint32_t b_offsets = kOffsetStride * i;
     Group(kGroupBGroups, p,
-          Sum(x0_, P(MulWrap(s, AddWrap(D(kGroupBAt), b.x))), W(3304 + b_offsets) / 10),
-          Sum(y0_, P(AddWrap(D(kGroupBAt + 4), b.y)), W(3308 + b_offsets) / 10, W(6380) / 30),
+          Sum(x0_, P(MulWrap(s, AddWrap(D(T().group_b_at.x), b.x))), W(3304 + b_offsets) / 10),
+          Sum(y0_, P(AddWrap(D(T().group_b_at.y), b.y)), W(3308 + b_offsets) / 10, W(6380) / 30),
           Layer(2), m);
 
     const Pair cp = InterpolatedPair(kGroupCPairs, p, n, u);
     Group(kGroupCGroups, p,
-          Sum(x0_, P(MulWrap(s, AddWrap(D(kGroupCAt), cp.x))), W(2680 + b_offsets) / 10),
-          Sum(y0_, P(AddWrap(D(kGroupCAt + 4), cp.y)), W(2684 + b_offsets) / 10, W(6476) / 14),
+          Sum(x0_, P(MulWrap(s, AddWrap(D(T().group_c_at.x), cp.x))), W(2680 + b_offsets) / 10),
+          Sum(y0_, P(AddWrap(D(T().group_c_at.y), cp.y)), W(2684 + b_offsets) / 10, W(6476) / 14),
           Layer(2), m);
   }
 
@@ -213,9 +290,9 @@ class CompositeBodyFrame {
     W(kUpperPoint) = x0_;
     W(kUpperPoint + 4) = y1_;
     MirroredPair(kUpperSpriteA, AddWrap(x0_, W(5608) / 10),
-                 Sum(y1_, W(1196) / 10, P(D(kUpperPairA + 4))), P(D(kUpperPairA)), Layer(2));
+                 Sum(y1_, W(1196) / 10, P(D(T().upper_pair_a.y))), P(D(T().upper_pair_a.x)), Layer(2));
     MirroredPair(kUpperSpriteB, AddWrap(x0_, W(5656) / 10), AddWrap(y1_, W(908) / 10),
-                 P(D(kUpperPairB)), Layer(2));
+                 P(D(T().upper_pair_b.x)), Layer(2));
   }
 
   void DrawSocket(uint32_t i) {
@@ -226,31 +303,31 @@ class CompositeBodyFrame {
     const uint32_t offsets = kOffsetStride * i;
     const int32_t u = W(4456 + offsets) / 10, v = W(4460 + offsets) / 10;
     if (mode == kModeRest) {
-      W(kEndPoints + kPointStride * i) = Sum(x0_, P(MulWrap(s, D(kSocketAt))), W(5704) / 10, u);
-      W(kEndPoints + kPointStride * i + 4) = Sum(y1_, P(D(kSocketAt + 4)), v);
+      W(kEndPoints + kPointStride * i) = Sum(x0_, P(MulWrap(s, D(T().socket_at.x))), W(5704) / 10, u);
+      W(kEndPoints + kPointStride * i + 4) = Sum(y1_, P(D(T().socket_at.y)), v);
     } else {
-      Tinted(kSocketSprite, Sum(x0_, P(MulWrap(s, D(kSocketSpriteAt))), W(5704) / 10, u),
-             Sum(y1_, P(D(kSocketSpriteAt + 4)), v), Layer(2), SideFlip(i));
+      Tinted(kSocketSprite, Sum(x0_, P(MulWrap(s, D(T().socket_sprite_at.x))), W(5704) / 10, u),
+             Sum(y1_, P(D(T().socket_sprite_at.y)), v), Layer(2), SideFlip(i));
     }
     At(record + kAnimX) =
-        Sum(x0_, P(MulWrap(s, D(kSocketRecordAt))), W(5752) / 10, W(4552 + offsets) / 10);
-    At(record + kAnimY) = Sum(y1_, P(D(kSocketRecordAt + 4)), W(4556 + offsets) / 10);
+        Sum(x0_, P(MulWrap(s, D(T().socket_record_at.x))), W(5752) / 10, W(4552 + offsets) / 10);
+    At(record + kAnimY) = Sum(y1_, P(D(T().socket_record_at.y)), W(4556 + offsets) / 10);
   }
 
   void DrawMiddlePieces() {
     const int32_t sine = Sine(c_, static_cast<uint32_t>(W(6716).get()));
     const int32_t xm = AddWrap(x0_, W(5656) / 10);
     const int32_t ym = AddWrap(y1_, W(908) / 10);
-    MirroredPair(kMiddleSprite, xm, AddWrap(ym, P(D(kMiddlePair + 4))), P(D(kMiddlePair)),
+    MirroredPair(kMiddleSprite, xm, AddWrap(ym, P(D(T().middle_pair.y))), P(D(T().middle_pair.x)),
                  Layer(2));
     // The swinging pair: the flipped copy stands 4 pixels right of the
     // exact mirror place.
-    const int32_t swing = AddWrap(P(D(kSwingAt)), MulWrap(400, sine));
-    const int32_t ys = Sum(ym, P(D(kSwingAt + 4)), MulWrap(240, sine));
+    const int32_t swing = AddWrap(P(D(T().swing_at.x)), MulWrap(400, sine));
+    const int32_t ys = Sum(ym, P(D(T().swing_at.y)), MulWrap(240, sine));
     Tinted(kSwingSprite, AddWrap(xm, swing), ys, Layer(2), 0);
     Tinted(kSwingSprite, Sum(SubWrap(xm, swing), 0x40000), ys, Layer(2), 1);
-    Tinted(kMiddleTop, AddWrap(xm, P(D(kMiddleTopAt))),
-           Sum(ym, P(D(kMiddleTopAt + 4)), MulWrap(352, sine)), Layer(2), 0);
+    Tinted(kMiddleTop, AddWrap(xm, P(D(T().middle_top_at.x))),
+           Sum(ym, P(D(T().middle_top_at.y)), MulWrap(352, sine)), Layer(2), 0);
   }
 
   void DrawSidePiece(uint32_t i) {
@@ -261,8 +338,8 @@ class CompositeBodyFrame {
     const int32_t e_off = W(3784 + kOffsetStride * i) / 10;
     const int32_t f_off = W(3788 + kOffsetStride * i) / 10;
     if (mode == kModeTurning) {
-      const int32_t x = Sum(x0_, P(D(kRaisedSideAt + 8 * i)), W(5704) / 14, e_off);
-      const int32_t y = Sum(y1_, P(D(kRaisedSideAt + 8 * i + 4)), f_off);
+      const int32_t x = Sum(x0_, P(D(T().raised_side_at[i].x)), W(5704) / 14, e_off);
+      const int32_t y = Sum(y1_, P(D(T().raised_side_at[i].y)), f_off);
       At(record + kAnimX) = x;
       At(record + kAnimY) = y;
       Tinted(kRaisedSide + i, x, y, Layer(2), 0);
@@ -276,8 +353,8 @@ class CompositeBodyFrame {
       e = (t / 6) & 7;
       if (e >= 4) e = 8 - e;
     }
-    const int32_t x = Sum(x0_, P(MulWrap(s, D(kSidePieceAt))), W(5704) / 14, e_off);
-    const int32_t y = Sum(y1_, P(D(kSidePieceAt + 4)), f_off);
+    const int32_t x = Sum(x0_, P(MulWrap(s, D(T().side_piece_at.x))), W(5704) / 14, e_off);
+    const int32_t y = Sum(y1_, P(D(T().side_piece_at.y)), f_off);
     At(record + kAnimX) = x;
     At(record + kAnimY) = y;
     W(kSidePoints + kPointStride * i) = x;
@@ -290,17 +367,17 @@ class CompositeBodyFrame {
   // The lower pairs hang from the base point, not from the upper one.
   void DrawLowerPairs() {
     MirroredPair(kLowerSpriteA, Sum(x0_, W(5704) / 12, W(6328) / 30),
-                 Sum(y0_, P(D(kLowerPairA + 4)), W(1772) / 10, W(6044) / 30, W(6332) / 30,
+                 Sum(y0_, P(D(T().lower_pair_a.y)), W(1772) / 10, W(6044) / 30, W(6332) / 30,
                      W(6572) / 10, -std::abs(W(5656) / 11)),
-                 P(D(kLowerPairA)), Layer(2));
+                 P(D(T().lower_pair_a.x)), Layer(2));
     MirroredPair(kLowerSpriteB, Sum(x0_, W(5752) / 16, W(6232) / 20),
-                 Sum(y0_, P(D(kLowerPairB + 4)), W(1484) / 10, W(5948) / 20, W(6236) / 20,
+                 Sum(y0_, P(D(T().lower_pair_b.y)), W(1484) / 10, W(5948) / 20, W(6236) / 20,
                      W(6572) / 10, -std::abs(W(5704) / 8)),
-                 P(D(kLowerPairB)), Layer(2));
+                 P(D(T().lower_pair_b.x)), Layer(2));
     MirroredPair(kLowerSpriteB, Sum(x0_, W(5752) / 20, W(6136) / 10),
-                 Sum(y0_, P(SubWrap(D(kLowerPairB + 4), 20)), W(1580) / 10, W(5852) / 10,
+                 Sum(y0_, P(SubWrap(D(T().lower_pair_b.y), 20)), W(1580) / 10, W(5852) / 10,
                      W(6140) / 10, W(6620) / 10, -std::abs(W(5752) / 6)),
-                 P(D(kLowerPairB)), Layer(2));
+                 P(D(T().lower_pair_b.x)), Layer(2));
   }
 
   void DrawCentre() {
@@ -381,16 +458,17 @@ class CompositeBodyFrame {
   static uint32_t SideFlip(uint32_t side) { return side == 0 ? 1 : 0; }
 
   be<int32_t>& W(uint32_t offset) const { return At(w_ + offset); }
-  int32_t D(uint32_t offset) const { return At(tables_ + offset).get(); }
+  const CompositeBodyTableBlock& T() const { return *gp<CompositeBodyTableBlock>(tables_); }
+  static int32_t D(const be<int32_t>& word) { return word.get(); }
   int32_t Layer(int32_t raise) const { return AddWrap(layer_, raise); }
 
   Pair BytePair(uint32_t table, uint32_t k) const {
-    const uint32_t at = tables_ + table + 2 * k;
-    return {*gp<int8_t>(at), *gp<int8_t>(at + 1)};
+    const BytePairEntry& e = *gp<BytePairEntry>(tables_ + table + sizeof(BytePairEntry) * k);
+    return {e.dx, e.dy};
   }
   Pair HalfPair(uint32_t table, uint32_t k) const {
-    const uint32_t at = tables_ + table + 4 * k;
-    return {gp<be<int16_t>>(at)->get(), gp<be<int16_t>>(at + 2)->get()};
+    const HalfPairEntry& e = *gp<HalfPairEntry>(tables_ + table + sizeof(HalfPairEntry) * k);
+    return {e.dx.get(), e.dy.get()};
   }
   // Phase p's pair, its y moved u sixteenths toward phase n's (rounded
   // toward zero).
@@ -429,14 +507,14 @@ class CompositeBodyFrame {
   };
   Head DrawFacingPair(uint32_t e) {
     const Pair body = BytePair(kBodyPairs, e);
-    const int32_t bdx = P(AddWrap(body.x, D(kCentreAt)));
-    const int32_t by = Sum(yc_, P(AddWrap(body.y, D(kCentreAt + 4))), W(2348) / 10, rise_);
+    const int32_t bdx = P(AddWrap(body.x, D(T().centre_at.body.x)));
+    const int32_t by = Sum(yc_, P(AddWrap(body.y, D(T().centre_at.body.y))), W(2348) / 10, rise_);
     Group(kBodyGroups, e, AddWrap(xc_, bdx), by, Layer(2), 0);
     Group(kBodyGroups, e, SubWrap(xc_, bdx), by, Layer(2), 1);
 
-    const Pair head = StoreHead(Sum(yc_, P(D(kCentreAt + 12)), W(2060) / 10, rise_));
+    const Pair head = StoreHead(Sum(yc_, P(D(T().centre_at.head.y)), W(2060) / 10, rise_));
     const Pair h = BytePair(kHeadPairs, e);
-    const int32_t hdx = P(AddWrap(h.x, D(kCentreAt + 8)));
+    const int32_t hdx = P(AddWrap(h.x, D(T().centre_at.head.x)));
     const int32_t hy = AddWrap(head.y, P(h.y));
     Group(kHeadGroups, e, AddWrap(head.x, hdx), hy, Layer(5), 0);
     Group(kHeadGroups, e, SubWrap(head.x, hdx), hy, Layer(5), 1);
@@ -479,20 +557,20 @@ class CompositeBodyFrame {
     // The far side's pieces stand 9 pixels further left.
     const int32_t correction = side == -1 ? -0x90000 : 0;
     const Pair ub = BytePair(kTurnBodyPairs, k);
-    Group(kTurnBodyGroups, k, Sum(xc_, P(AddWrap(MulWrap(side, ub.x), D(kTurnAt))), correction),
-          Sum(yc_, P(AddWrap(D(kTurnAt + 4), ub.y)), W(2348) / 10, rise_), Layer(2), q);
-    const Pair head = StoreHead(Sum(yc_, P(D(kTurnAt + 12)), W(2060) / 10, rise_));
+    Group(kTurnBodyGroups, k, Sum(xc_, P(AddWrap(MulWrap(side, ub.x), D(T().turn_at.body.x))), correction),
+          Sum(yc_, P(AddWrap(D(T().turn_at.body.y), ub.y)), W(2348) / 10, rise_), Layer(2), q);
+    const Pair head = StoreHead(Sum(yc_, P(D(T().turn_at.head.y)), W(2060) / 10, rise_));
     const Pair vh = BytePair(kTurnHeadPairs, k);
     Group(kTurnHeadGroups, k,
-          Sum(head.x, P(AddWrap(MulWrap(side, vh.x), D(kTurnAt + 8))), correction),
+          Sum(head.x, P(AddWrap(MulWrap(side, vh.x), D(T().turn_at.head.x))), correction),
           AddWrap(head.y, P(vh.y)), Layer(5), q);
   }
 
   void DrawCentreOpenWide() {
-    MirroredPair(kOpenBody, xc_, Sum(yc_, P(AddWrap(D(kOpenBodyAt + 4), 16)), W(2348) / 10, rise_),
-                 P(D(kOpenBodyAt)), Layer(2));
-    const Pair head = StoreHead(Sum(yc_, P(AddWrap(D(kOpenBodyAt + 12), 16)), W(2060) / 10, rise_));
-    Tinted(kOpenHead, AddWrap(head.x, P(D(kOpenBodyAt + 8))), head.y, Layer(5), 0);
+    MirroredPair(kOpenBody, xc_, Sum(yc_, P(AddWrap(D(T().open_body_at.body.y), 16)), W(2348) / 10, rise_),
+                 P(D(T().open_body_at.body.x)), Layer(2));
+    const Pair head = StoreHead(Sum(yc_, P(AddWrap(D(T().open_body_at.head.y), 16)), W(2060) / 10, rise_));
+    Tinted(kOpenHead, AddWrap(head.x, P(D(T().open_body_at.head.x))), head.y, Layer(5), 0);
   }
 
   // The cable from the socket to the hanging end piece: n sprites on the

@@ -53,8 +53,6 @@ constexpr DrumSound kConfirmSound = {6, 0x42, 0x37, 0x5A};
 constexpr DrumSound kResultSounds[2][2] = {{{5, 0xDD, 0x5F, 0x55}, {5, 0xB5, 0x69, 0x55}},
                                            {{6, 0xDD, 0x5F, 0x55}, {6, 0xB5, 0x69, 0x55}}};
 
-enum LeadInDoneFlag : uint32_t { kDrumDone = 0 };
-
 be<uint32_t>& TimeUp(const GuestContext& c) { return Word(c, sym::DrumTimeUpFlag); }
 
 void Push(GuestContext& c, CodeSymbol routine, const DrumSound& sound) {
@@ -296,7 +294,7 @@ bool StepState(GuestContext& c, gp<DrumChoiceWork> w, const GameBlock& game, uin
       w->slide_speed = 0;
       w->state = kDrumSlideOut;
       w->outro_mark = kOutroMark;
-      Word(c, sym::LeadInDoneFlags, kDrumDone) = 1;
+      LeadInDone(c).drum = 1;
       w->slide_boost = kSlideBoost;
       break;
     case kDrumSlideOut:

@@ -31,7 +31,6 @@ constexpr int32_t kTrailAlpha = 255;
 constexpr uint32_t kLastEntry = 1;
 constexpr int32_t kSecondEntryOffset = -96 * kPixel;
 constexpr uint32_t kSoundSlot = 6;
-constexpr uint32_t kDoneFlag = 2;  // the player choice's word among the lead-in's finished words
 
 enum ScreenState : int32_t {
   kSetUp = 0,
@@ -324,7 +323,7 @@ void StepScreenState(GuestContext& c, ChoiceScreenWork& w, const GameBlock& game
       w.timer = SubWrap(w.timer, 1);
       if (w.timer.get() >= 0) break;
       w.state = kFinished;
-      Word(c, sym::LeadInDoneFlags, kDoneFlag) = 1;
+      LeadInDone(c).player = 1;
       break;
     default:
       break;

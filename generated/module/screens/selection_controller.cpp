@@ -26,7 +26,6 @@ constexpr int32_t kOpaque = 255;
 constexpr int32_t kSeconds = 60, kCountFrames = 60;
 constexpr uint32_t kTimeUpEvent = 39;
 constexpr uint32_t kChosenRowByte = 9;       // of the module's status bytes
-constexpr uint32_t kSelectionDoneFlag = 1;   // the screen's word among the lead-in's finished words
 
 // The set-up's defaults.
 constexpr int32_t kSweepStartSpeed = 40;
@@ -434,7 +433,7 @@ void SlideOut(GuestContext& c, gp<SelectionWork> w) {
       row.y = AddWrap(row.y, MulWrap(SubWrap(8 * d, t), 1 << 17) / 10);
     }
   }
-  Word(c, sym::LeadInDoneFlags, kSelectionDoneFlag) = 1;
+  LeadInDone(c).selection = 1;
 }
 
 // The step of the current state; false when the screen has ended its node.

@@ -31,8 +31,7 @@ enum SequencerState : int16_t {
   kCoverOut = 13,
 };
 
-// The finished words of the lead-in screens, in their order in memory.
-enum DoneFlag : uint32_t { kDrumDone = 0, kFirstDone = 1, kPlayerDone = 2 };
+// The lead-in screens, by their entry among the block's screen keys.
 enum ScreenKey : uint32_t { kFirstScreen = 0, kDrumScreen = 1, kPlayerScreen = 2 };
 
 constexpr int16_t kStartWait = 16;
@@ -65,10 +64,6 @@ constexpr uint32_t kTileSprite = 368, kTiles = 80, kTileColumns = 8;
 constexpr int32_t kTileSize = 32 * kPixel;
 constexpr uint32_t kCoverSprites[2][2] = {{825, 826}, {823, 824}};  // by the player's kind byte
 constexpr uint32_t kCounterShadowMode = 0x0206FF00;
-
-be<uint32_t>& DoneWord(const GuestContext& c, DoneFlag flag) {
-  return Word(c, sym::LeadInDoneFlags, flag);
-}
 
 gp<EventNode> FindNode(GuestContext& c, uint32_t key) {
   return gp<EventNode>(c.Call<uint32_t>(sym::FindEventNode, key));
@@ -201,12 +196,12 @@ void AfterDrumScreenOfThree(const GuestContext& c, gp<SequencerBlock> b) {
   b->fade_level = 0;
   b->state = kStartPlayerScreen;
   b->countdown = kScreenGap;
-  DoneWord(c, kPlayerDone) = 0;
+  LeadInDone(c).player = 0;
 }
 void AfterDrumScreenOfTwo(const GuestContext& c, gp<SequencerBlock> b) {
   b->fade_level = 0;
   b->countdown = kTwoScreenGap;
-  DoneWord(c, kPlayerDone) = 1;
+  LeadInDone(c).player = 1;
   b->state = kAwaitPlayerScreen;
 }
 // The lead-in's end: with three screens the drum choice still runs and is
@@ -217,7 +212,7 @@ void EndDrumScreenOfThree(GuestContext& c, gp<SequencerBlock> b) {
 void EndDrumScreenOfTwo(GuestContext&, gp<SequencerBlock>) {}
 
 void AwaitPlayerScreen(GuestContext& c, gp<SequencerBlock> b) {
-  if (DoneWord(c, kPlayerDone).get() == 0) return;
+  if (LeadInDone(c).player.get() == 0) return;
   RunVersion<&EndDrumScreenOfThree, &EndDrumScreenOfTwo>(Build().stage_lead_in, c, b);
   b->screen_keys[kDrumScreen] = 0;
   b->state = kCoverIn;
@@ -274,22 +269,22 @@ bool StepSequencer(GuestContext& c, gp<SequencerBlock> b, uint32_t key) {
       break;
     case kStartFirstScreen:
       b->screen_keys[kFirstScreen] = StartScreen(c, sym::InitSelectionScreen, kScreenPriority, b->game);
-      DoneWord(c, kFirstDone) = 0;
+      LeadInDone(c).selection = 0;
       b->state = kAwaitFirstScreen;
       break;
     case kAwaitFirstScreen:
-      if (DoneWord(c, kFirstDone).get() == 0) break;
+      if (LeadInDone(c).selection.get() == 0) break;
       b->fade_level = 0;
       b->state = kStartDrumScreen;
       b->countdown = kScreenGap;
       break;
     case kStartDrumScreen:
-      DoneWord(c, kDrumDone) = 0;
+      LeadInDone(c).drum = 0;
       b->screen_keys[kDrumScreen] = StartScreen(c, sym::DrumChoiceInit, kScreenPriority, b->game);
       b->state = kAwaitDrumScreen;
       break;
     case kAwaitDrumScreen:
-      if (DoneWord(c, kDrumDone).get() == 0) break;
+      if (LeadInDone(c).drum.get() == 0) break;
       RunVersion<&AfterDrumScreenOfThree, &AfterDrumScreenOfTwo>(Build().stage_lead_in, c, b);
       break;
     case kStartPlayerScreen:

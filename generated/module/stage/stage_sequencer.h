@@ -78,4 +78,16 @@ inline gp<SequencerBlock> SequencerBlockOf(const GuestContext& c) {
   return c.Data<SequencerBlock>(sym::StageSequencerBlock);
 }
 
+// The lead-in's finished words: the sequencer clears a screen's word as it
+// starts the screen, and the screen sets it to 1 as it ends.
+struct LeadInDoneWords {
+  be<uint32_t> drum;       // the drum choice screen
+  be<uint32_t> selection;  // the first screen, the selection
+  be<uint32_t> player;     // the player choice screen
+};
+XRT_CHECK_OFFSET(LeadInDoneWords, player, 8);
+XRT_CHECK_SIZE(LeadInDoneWords, 12);
+
+inline LeadInDoneWords& LeadInDone(const GuestContext& c) { return *c.Data<LeadInDoneWords>(sym::LeadInDoneFlags); }
+
 }  // namespace orvane::module

@@ -861,7 +861,8 @@ TEST(FrameTallyPlacementTest, TheLoadCountersAreTheTalliesWords16And17InEveryLib
 // choice screen's countdown display word is the stage sequencer's counter
 // word (+32), its finished flag the lead-in's third finished flag, and its
 // pick flag a word of the game record (+308 in the first character's
-// libraries, +304 in the others).
+// libraries, +304 in the others); where the screen runs, it joins the
+// frame-callback list whose head is the event tables' list head.
 TEST_F(LibraryTest, PlacesTheNamesTheDescriptionsGiveByAddress) {
   struct Row {
     const BuildDescriptor* build;
@@ -897,10 +898,12 @@ TEST_F(LibraryTest, PlacesTheNamesTheDescriptionsGiveByAddress) {
       {&kTamoRuzareraBuild, "LeadInDoneFlags", 8, 0x887AD158},
       {&kTamoRuzareraBuild, "PlayerBlock", 0, 0x884D67A0},
       {&kTamoRuzareraBuild, "PlayerBlock", 304, 0x884D68D0},
+      {&kTamoRuzareraBuild, "EventListHead", 0, 0x88449DAC},
       {&kTamoNormalBuild, "StageSequencerBlock", 32, 0x884EA1C0},
       {&kTamoNormalBuild, "LeadInDoneFlags", 8, 0x887AD0F8},
       {&kTamoNormalBuild, "PlayerBlock", 0, 0x884D6740},
       {&kTamoNormalBuild, "PlayerBlock", 304, 0x884D6870},
+      {&kTamoNormalBuild, "EventListHead", 0, 0x88449D4C},
       {&kAmbrelRuzareraBuild, "StageSequencerBlock", 32, 0x884DFEF8},
       {&kAmbrelRuzareraBuild, "LeadInDoneFlags", 8, 0x887A3010},
       {&kAmbrelRuzareraBuild, "PlayerBlock", 0, 0x884CC0F8},
@@ -913,10 +916,12 @@ TEST_F(LibraryTest, PlacesTheNamesTheDescriptionsGiveByAddress) {
       {&kVostikRuzareraBuild, "LeadInDoneFlags", 8, 0x887ABBE8},
       {&kVostikRuzareraBuild, "PlayerBlock", 0, 0x884D5280},
       {&kVostikRuzareraBuild, "PlayerBlock", 304, 0x884D53B0},
+      {&kVostikRuzareraBuild, "EventListHead", 0, 0x88448888},
       {&kVostikNormalBuild, "StageSequencerBlock", 32, 0x884E8C68},
       {&kVostikNormalBuild, "LeadInDoneFlags", 8, 0x887ABB88},
       {&kVostikNormalBuild, "PlayerBlock", 0, 0x884D5220},
       {&kVostikNormalBuild, "PlayerBlock", 304, 0x884D5350},
+      {&kVostikNormalBuild, "EventListHead", 0, 0x88448828},
   };
   for (const BuildDescriptor* build : kBuilds) {
     SCOPED_TRACE(build->library);
