@@ -717,6 +717,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // libraries (the normal style's derived).
   const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
   const size_t placed_by_given_address = base ? 3 : second_character ? 1 : 0;
+  // enemy G5A's) and the sound channel's opener (the cue slots' engine set-up)
+  // in the base library, and G2A's burst spawn at a fixed point in the second
+  // character's libraries (the normal style's derived).
+  const size_t placed_by_given_address = base ? 2 + 1 : second_character ? 1 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -872,6 +876,8 @@ TEST_F(LibraryTest, PlacesTheNamesTheDescriptionsGiveByAddress) {
   const Row rows[] = {
       {&kSelaRuzareraBuild, "CompositeEnemyG5AInit", 0, 0x880B58C8},
       {&kSelaRuzareraBuild, "CompositeEnemyG5ADefeat", 0, 0x880B5540},
+      {&kSelaRuzareraBuild, "SetSoundEngine", 0, 0x880A0080},
+      {&kSelaRuzareraBuild, "LiveCoreWord", 0, 0x887CD1B8},
       {&kSelaRuzareraBuild, "RecordHeadDefaultFlags", 0, 0x88070DD4},
       {&kSelaRuzareraBuild, "RecordHeadDefaultValues", 0, 0x88070DDB},
       {&kTamoRuzareraBuild, "G2ASpawnBurstFixed", 0, 0x881F5A48},
