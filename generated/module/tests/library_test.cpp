@@ -721,6 +721,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // in the base library, and G2A's burst spawn at a fixed point in the second
   // character's libraries (the normal style's derived).
   const size_t placed_by_given_address = base ? 2 + 1 : second_character ? 1 : 0;
+  const size_t placed_by_given_address = base ? 2 : second_character ? 1 : 0;
+  // Routines placed at the addresses their callers hand on or call: the
+  // segment's player reset, the sprite release, the pooled sprite command,
+  // the two debug text line draws, the sound tick and the attract state's
+  // reset, in the base library.
+  const size_t placed_at_callers_addresses = base ? 7 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -752,7 +758,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       hatch_and_heading_attacks + common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits +
       kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
       named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role +
-      placed_by_given_address;
+      placed_by_given_address + placed_at_callers_addresses;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
