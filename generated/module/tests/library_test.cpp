@@ -712,10 +712,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       base ? 4 + 3 + 4 + 1 + 2 + 4 + 2 + 1 + 1 + 1 + 1 + 1 : &build == &kSelaNormalBuild ? 3 + 28 : 0;
   // Routines placed by the addresses the descriptions give for them under
   // other names: the gauged core's creation and defeat routines (composite
-  // enemy G5A's) in the base library, and G2A's burst spawn at a fixed point
-  // in the second character's libraries (the normal style's derived).
+  // enemy G5A's) and the two-block core's task that starts the element
+  // burst (composite unit 3A's destruction step) in the base library, and
+  // G2A's burst spawn at a fixed point in the second character's libraries
+  // (the normal style's derived).
   const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
-  const size_t placed_by_given_address = base ? 2 : second_character ? 1 : 0;
+  const size_t placed_by_given_address = base ? 2 + 1 : second_character ? 1 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
