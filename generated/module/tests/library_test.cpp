@@ -727,6 +727,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the two debug text line draws, the sound tick and the attract state's
   // reset, in the base library.
   const size_t placed_at_callers_addresses = base ? 7 : 0;
+  // enemy G5A's) and the two-block core's task that starts the element
+  // burst (composite unit 3A's destruction step) in the base library, and
+  // G2A's burst spawn at a fixed point in the second character's libraries
+  // (the normal style's derived).
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
