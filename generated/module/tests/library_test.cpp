@@ -716,6 +716,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // in the second character's libraries (the normal style's derived).
   const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
   const size_t placed_by_given_address = base ? 2 : second_character ? 1 : 0;
+  // Routines placed in the base library by the addresses their callers
+  // start or install them at: type 2's draw and idle tasks and type 4's
+  // ring-element task, unit C's cycle sequencer and satellite-wave worker,
+  // the paired-part unit's two phase ends and its part launch, the 3B/3C
+  // wing, turret-shot and spiral workers and the four-part unit's drift.
+  const size_t placed_by_caller_address = base ? 3 + 2 + 3 + 3 + 1 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -747,7 +753,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       hatch_and_heading_attacks + common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits +
       kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
       named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role +
-      placed_by_given_address;
+      placed_by_given_address + placed_by_caller_address;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
