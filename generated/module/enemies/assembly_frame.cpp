@@ -49,9 +49,10 @@ constexpr AssemblyType kAssembly0 = {sym::DrawAssembly0, kAssembly0Words,
                                      {sym::Type1a11CompanionTaskHandle}};
 constexpr AssemblyType kAssembly1 = {sym::DrawAssembly1, kAssembly1Words, AssemblyTableSlot(kAssembly1BaseHandle),
                                      AssemblyTableSlot(kAssembly1OverlayHandle), false, {}, {}};
+// Type 2's extra task is an idle task too, a return-1 copy of its own.
 constexpr AssemblyType kAssembly2 = {sym::DrawAssembly2, kAssembly2Words, AssemblyTableSlot(kAssembly2BaseHandle),
-                                     AssemblyTableSlot(kAssembly2OverlayHandle), true, sym::GuestReturnOne,
-                                     AssemblyTableSlot(kAssembly2ExtraHandle)};
+                                     AssemblyTableSlot(kAssembly2OverlayHandle), true,
+                                     sym::GuestReturnOneAssembly2IdleTask, AssemblyTableSlot(kAssembly2ExtraHandle)};
 constexpr AssemblyType kAssembly3 = {sym::DrawAssembly3, kAssembly3Words, AssemblyTableSlot(kAssembly3BaseHandle),
                                      AssemblyTableSlot(kAssembly3OverlayHandle), false, {}, {}};
 constexpr AssemblyType kAssembly4 = {sym::DrawAssembly4, kAssembly4Words, AssemblyTableSlot(kAssembly4BaseHandle),

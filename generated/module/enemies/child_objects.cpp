@@ -281,6 +281,7 @@ XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a5, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a6, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a7, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneIdleTask, GuestReturnOne);
+XRT_GUEST_ROUTINE(sym::GuestReturnOneAssembly2IdleTask, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneArrivalMarker, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneDriftingPod, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::BouncingEscort_OnHit, GuestReturnOne);

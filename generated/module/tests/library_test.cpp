@@ -731,6 +731,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // burst (composite unit 3A's destruction step) in the base library, and
   // G2A's burst spawn at a fixed point in the second character's libraries
   // (the normal style's derived).
+  // Routines placed in the base library by the addresses their callers
+  // start or install them at: type 2's draw and idle tasks and type 4's
+  // ring-element task, unit C's cycle sequencer and satellite-wave worker,
+  // the paired-part unit's two phase ends and its part launch, the 3B/3C
+  // wing, turret-shot and spiral workers and the four-part unit's drift.
+  const size_t placed_by_caller_address = base ? 3 + 2 + 3 + 3 + 1 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -763,6 +769,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
       named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role +
       placed_by_given_address + placed_at_callers_addresses;
+      placed_by_given_address + placed_by_caller_address;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
