@@ -193,7 +193,6 @@ constexpr uint32_t kPulseStrip = 27212;  // counts down by the pulse counter
 
 constexpr uint32_t kDrawTaskPriority = 30;
 constexpr uint32_t kFadeWhite = 0x00FFFFFF;
-constexpr int32_t kFullAlpha = 255;
 constexpr uint32_t kSides = 2;
 constexpr uint32_t kPhases = 32;
 constexpr uint32_t kBurstPhase = kPhases - 1;
@@ -635,17 +634,6 @@ uint32_t StartCompositeBodyDraw(GuestContext& c, uint32_t manager, uint32_t work
   return handle;
 }
 
-// A task of the pool of 20: the body drawn again in white at the full level,
-// after which the task fades it out.
-uint32_t StartFadingBodyDraw(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  using namespace composite_body;
-  const uint32_t work = owner->work_address.get();
-  At(work + offsetof(PhasedTargetWork, alpha)) = kFullAlpha;
-  StartCompositeBodyDraw(c, manager, work);
-  c.Call<uint32_t>(sym::SetTaskRoutine20, manager, handle, c.Address(sym::AlphaFadeOutTask));
-  return 1;
-}
-
 // The body tinted with target element 0's colour, no blend, and the spark
 // ring beside it; the caller pauses the body task at once.
 uint32_t StartCompositeBodyDrawPair(GuestContext& c, uint32_t manager, uint32_t work) {
@@ -661,6 +649,5 @@ uint32_t StartCompositeBodyDrawPair(GuestContext& c, uint32_t manager, uint32_t 
 XRT_GUEST_ROUTINE(sym::DrawCompositeBody, DrawCompositeBody);
 XRT_GUEST_ROUTINE(sym::StartCompositeBodyDraw, StartCompositeBodyDraw);
 XRT_GUEST_ROUTINE(sym::StartCompositeBodyDrawPair, StartCompositeBodyDrawPair);
-XRT_GUEST_ROUTINE(sym::StartFadingBodyDraw, StartFadingBodyDraw);
 
 }  // namespace orvane::module

@@ -520,29 +520,6 @@ TEST_F(CompositeBodyTest, TheCreatorsKeepTheirHandlesAndBlocks) {
   EXPECT_TRUE(blocks_[2].empty());
 }
 
-// The fading draw: the body in white at the full level as the creator draws
-// it, then the task turns into the fade-out.
-TEST_F(CompositeBodyTest, TheFadingDrawStartsTheBodyInWhiteAndTurnsIntoTheFadeOut) {
-  RegisterRoutine(ThisImage(), sym::SetTaskRoutine20);
-  Set(9004, 3);
-  EXPECT_EQ(Call<uint32_t>(sym::StartFadingBodyDraw, owner_, 0x6000u, 5u), 1u);
-  EXPECT_EQ(static_cast<uint32_t>(Get(9008)), 0x00FFFFFFu);
-  EXPECT_EQ(Get(9004), 255);
-  EXPECT_EQ(WordAt(sym::CompositeBodyDrawHandle), 0x40u);
-  const auto created = CallsOf(sym::CreatePriorityTask);
-  ASSERT_EQ(created.size(), 1u);
-  EXPECT_EQ(created[0].r[2], Addr(sym::DrawCompositeBody));
-  std::vector<uint32_t> faded(20, 0);
-  faded[0] = work_ + 9008;
-  faded[1] = work_ + 9004;
-  EXPECT_EQ(blocks_[0], faded);
-  const auto switched = CallsOf(sym::SetTaskRoutine20);
-  ASSERT_EQ(switched.size(), 1u);
-  EXPECT_EQ(switched[0].r[0], 0x6000u);
-  EXPECT_EQ(switched[0].r[1], 5u);
-  EXPECT_EQ(switched[0].r[2], Addr(sym::AlphaFadeOutTask));
-}
-
 // ---- per library -----------------------------------------------------------
 
 class CompositeBodyBuildTest : public CompositeBodyTest,

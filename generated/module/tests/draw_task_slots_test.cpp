@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"Mirrored", sym::StopMirroredDraw, sym::MirroredBodyDrawHandle},
                       StopCase{"CompositeLit", sym::StopCompositeDrawLit,
                                sym::CompositeBodyDrawHandle},
+                      // The overlay start keeps the body task's handle.
+                      StopCase{"OverlayByTheCompositeLitStop", sym::StopCompositeDrawLit, sym::OverlayTaskHandle},
                       // The fade B task's colour effect is the lit copy.
                       StopCase{"FadeBByTheLitStop", sym::StopMirroredDrawLit, sym::PriorityEffectHandleB},
                       StopCase{"LitByTheFadeBStop", sym::SetPriorityEffectOffB, sym::MirroredBodyDrawLitHandle}),
