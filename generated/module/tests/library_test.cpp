@@ -712,31 +712,22 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       base ? 4 + 3 + 4 + 1 + 2 + 4 + 2 + 1 + 1 + 1 + 1 + 1 : &build == &kSelaNormalBuild ? 3 + 28 : 0;
   // Routines placed by the addresses the descriptions give for them under
   // other names: the gauged core's creation and defeat routines (composite
-  // enemy G5A's) and the clock screen's step routine in the base library,
-  // and G2A's burst spawn at a fixed point in the second character's
-  // libraries (the normal style's derived).
-  const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
-  const size_t placed_by_given_address = base ? 3 : second_character ? 1 : 0;
-  // enemy G5A's) and the sound channel's opener (the cue slots' engine set-up)
-  // in the base library, and G2A's burst spawn at a fixed point in the second
+  // enemy G5A's), the clock screen's step routine, the sound channel's
+  // opener (the cue slots' engine set-up) and the two-block core's task that
+  // starts the element burst (composite unit 3A's destruction step) in the
+  // base library, and G2A's burst spawn at a fixed point in the second
   // character's libraries (the normal style's derived).
-  const size_t placed_by_given_address = base ? 2 + 1 : second_character ? 1 : 0;
-  const size_t placed_by_given_address = base ? 2 : second_character ? 1 : 0;
-  // Routines placed at the addresses their callers hand on or call: the
-  // segment's player reset, the sprite release, the pooled sprite command,
-  // the two debug text line draws, the sound tick and the attract state's
-  // reset, in the base library.
-  const size_t placed_at_callers_addresses = base ? 7 : 0;
-  // enemy G5A's) and the two-block core's task that starts the element
-  // burst (composite unit 3A's destruction step) in the base library, and
-  // G2A's burst spawn at a fixed point in the second character's libraries
-  // (the normal style's derived).
-  // Routines placed in the base library by the addresses their callers
-  // start or install them at: type 2's draw and idle tasks and type 4's
-  // ring-element task, unit C's cycle sequencer and satellite-wave worker,
-  // the paired-part unit's two phase ends and its part launch, the 3B/3C
-  // wing, turret-shot and spiral workers and the four-part unit's drift.
-  const size_t placed_by_caller_address = base ? 3 + 2 + 3 + 3 + 1 : 0;
+  const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
+  const size_t placed_by_given_address = base ? 2 + 1 + 1 + 1 : second_character ? 1 : 0;
+  // Routines placed in the base library by the addresses their callers hand
+  // on, start or install them at: the segment's player reset, the sprite
+  // release, the pooled sprite command, the two debug text line draws, the
+  // sound tick and the attract state's reset; type 2's draw and idle tasks
+  // and type 4's ring-element task, unit C's cycle sequencer and
+  // satellite-wave worker, the paired-part unit's two phase ends and its
+  // part launch, the 3B/3C wing, turret-shot and spiral workers and the
+  // four-part unit's drift.
+  const size_t placed_by_caller_address = base ? 7 + 3 + 2 + 3 + 3 + 1 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -768,7 +759,6 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       hatch_and_heading_attacks + common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits +
       kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
       named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role +
-      placed_by_given_address + placed_at_callers_addresses;
       placed_by_given_address + placed_by_caller_address;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
