@@ -258,6 +258,9 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupC, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePatternMover, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineTileStructure, EmptyRoutine);
 
+// The scene managers' node end
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSceneManagers, EmptyRoutine);
+
 // The release routines of the drifting decoration and the two covers
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XA, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineTimedShooter, EmptyRoutine);

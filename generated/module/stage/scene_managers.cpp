@@ -61,7 +61,7 @@ void SceneManagersStart(GuestContext& c, uint32_t key, uint32_t context) {
 
   // From the next frame on the node steps the managers; its end does
   // nothing.
-  c.Call(sym::SetEventEndRoutine, key, c.Address(sym::EmptyRoutine),
+  c.Call(sym::SetEventEndRoutine, key, c.Address(sym::EmptyRoutineSceneManagers),
          c.Address(sym::DrawStateContext));
   c.Call(sym::SetEventRoutine, key, c.Address(sym::SceneManagersFrame));
 }

@@ -713,12 +713,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Routines placed by the addresses the descriptions give for them under
   // other names: the gauged core's creation and defeat routines (composite
   // enemy G5A's), the clock screen's step routine, the sound channel's
-  // opener (the cue slots' engine set-up) and the two-block core's task that
-  // starts the element burst (composite unit 3A's destruction step) in the
-  // base library, and G2A's burst spawn at a fixed point in the second
+  // opener (the cue slots' engine set-up), the two-block core's task that
+  // starts the element burst (composite unit 3A's destruction step) and the
+  // scene managers' empty node end in the base library, and G2A's burst spawn at a fixed point in the second
   // character's libraries (the normal style's derived).
   const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
-  const size_t placed_by_given_address = base ? 2 + 1 + 1 + 1 : second_character ? 1 : 0;
+  const size_t placed_by_given_address = base ? 2 + 1 + 1 + 1 + 1 : second_character ? 1 : 0;
   // Routines placed in the base library by the addresses their callers hand
   // on, start or install them at: the segment's player reset, the sprite
   // release, the pooled sprite command, the two debug text line draws, the

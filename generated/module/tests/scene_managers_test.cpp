@@ -77,7 +77,7 @@ TEST_F(SceneManagersTest, FirstRunResetsThenEveryLaterFrameStepsTheNineManagers)
   const gp<EventNode> node(Call<uint32_t>(sym::FindEventNode, key));
   ASSERT_TRUE(node);
   EXPECT_EQ(node->routine.get(), Addr(sym::SceneManagersFrame));
-  EXPECT_EQ(node->end_routine.get(), Addr(sym::EmptyRoutine));
+  EXPECT_EQ(node->end_routine.get(), Addr(sym::EmptyRoutineSceneManagers));
   EXPECT_EQ(node->end_argument.get(), Addr(sym::DrawStateContext));
 
   ClearCalls();
