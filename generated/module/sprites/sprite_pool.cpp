@@ -46,6 +46,7 @@ void CreateSpritePools(GuestContext& c) {
   const uint32_t start = Word(c, sym::SpritePoolStart);
   Word(c, sym::SpritePoolNext) = start;
   Word(c, sym::SpritePoolEnd) = start + size;
+  Word(c, sym::SpritePoolClearedWord) = 0;
   std::memset(HostOf(c.Address(sym::ScratchSpriteCommand)), 0, kSpriteCommandSize);
 }
 

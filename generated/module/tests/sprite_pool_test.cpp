@@ -34,6 +34,7 @@ class SpritePoolBuildTest : public SpritePoolTest,
 };
 
 TEST_P(SpritePoolBuildTest, HoldsTheLibrarysNumberOfCommands) {
+  SetWord(sym::SpritePoolClearedWord, 0x1234);
   Create();
   const uint32_t capacity = GetParam().capacity;
   const uint32_t start = WordAt(sym::SpritePoolStart);
@@ -41,6 +42,7 @@ TEST_P(SpritePoolBuildTest, HoldsTheLibrarysNumberOfCommands) {
   EXPECT_EQ(WordAt(sym::SpritePoolCapacity), capacity);
   EXPECT_EQ(WordAt(sym::SpritePoolEnd), start + kSpriteCommandSize * capacity);
   EXPECT_EQ(WordAt(sym::SpritePoolNext), start);
+  EXPECT_EQ(WordAt(sym::SpritePoolClearedWord), 0u);
   EXPECT_EQ(Peek<uint32_t>(start + kSpriteCommandSize * capacity - 4), 0u);
   EXPECT_EQ(WordAt(sym::SpriteSheetCount), 1u);
   EXPECT_NE(WordAt(sym::SpriteSheetTable), 0u);
