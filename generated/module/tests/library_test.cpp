@@ -715,8 +715,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // enemy G5A's), the clock screen's step routine, the sound channel's
   // opener (the cue slots' engine set-up), the two-block core's task that
   // starts the element burst (composite unit 3A's destruction step) and the
-  // scene managers' empty node end in the base library, and G2A's burst spawn at a fixed point in the second
-  // character's libraries (the normal style's derived).
+  // scene managers' empty node end in the base library, and G2A's burst
+  // spawn at a fixed point in the second character's libraries (the normal
+  // style's derived).
   const bool second_character = &build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild;
   const size_t placed_by_given_address = base ? 2 + 1 + 1 + 1 + 1 : second_character ? 1 : 0;
   // Routines placed in the base library by the addresses their callers hand
@@ -728,6 +729,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // part launch, the 3B/3C wing, turret-shot and spiral workers and the
   // four-part unit's drift.
   const size_t placed_by_caller_address = base ? 7 + 3 + 2 + 3 + 3 + 1 : 0;
+  // In the first character's normal library also the object target pick,
+  // the wander move, the two cue tasks' frame workers, the memory copy and
+  // fill, and 22 script, alternate-motion, update, draw, release and hit
+  // routines that the classes' inits install.
+  const size_t placed_common_slots = &build == &kSelaNormalBuild ? 1 + 1 + 2 + 2 + 22 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -759,7 +765,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       hatch_and_heading_attacks + common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits +
       kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
       named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role +
-      placed_by_given_address + placed_by_caller_address;
+      placed_by_given_address + placed_by_caller_address + placed_common_slots;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
