@@ -166,6 +166,17 @@ def problems(entries, libraries, names, members):
     return found
 
 
+def report(list_path, found, total, failed, held):
+    """Prints each problem of the list and the summary; the exit code."""
+    for line in found:
+        print(f"{list_path}: {line}")
+    if found:
+        print(f"{len(found)} of {total} {failed}")
+        return 1
+    print(f"{total} {held}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--list", required=True)
@@ -179,13 +190,8 @@ def main():
         raise SystemExit(str(error))
     entries = read_list(args.list)
     found = problems(entries, libraries, names, view_members(args.sources))
-    for line in found:
-        print(f"{args.list}: {line}")
-    if found:
-        print(f"{len(found)} of {len(entries)} named addresses are neither placed nor noted as they should be")
-        return 1
-    print(f"{len(entries)} named addresses: each placed, or its line says where or why not")
-    return 0
+    return report(args.list, found, len(entries), "named addresses are neither placed nor noted as they should be",
+                  "named addresses: each placed, or its line says where or why not")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_named_addresses  # noqa: E402
 import generate_module_table  # noqa: E402
 import generate_symbols  # noqa: E402
 
@@ -100,13 +101,8 @@ def main():
             found.append(f"line {number}: {pair} are one datum now; take the line off")
         elif not m["reason"]:
             found.append(f"line {number}: {pair}: join them or give the line a reason")
-    for line in found:
-        print(f"{args.list}: {line}")
-    if found:
-        print(f"{len(found)} of {len(entries)} pairs of step words are neither joined nor explained")
-        return 1
-    print(f"{len(entries)} pairs of step words, each with the reason they are two data")
-    return 0
+    return check_named_addresses.report(args.list, found, len(entries), "pairs of step words are neither joined nor explained",
+                                        "pairs of step words, each with the reason they are two data")
 
 
 if __name__ == "__main__":
