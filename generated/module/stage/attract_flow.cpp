@@ -141,10 +141,10 @@ uint32_t GetLastCourseWord(GuestContext& c) { return RankingCategory(c, 0); }
 // Course 2 plays the demo of course 1.
 void SetLastCourse(GuestContext& c, uint32_t course) {
   RankingCategory(c, 0) = course;
-  Word(c, sym::DemoVariantWord) = course == 2 ? 1 : course;
+  DemoVariant(c) = course == 2 ? 1 : course;
 }
 
-uint32_t GetDemoVariant(GuestContext& c) { return Word(c, sym::DemoVariantWord); }
+uint32_t GetDemoVariant(GuestContext& c) { return DemoVariant(c); }
 void SetTitleFlag(GuestContext& c) { Word(c, sym::TitleFlag) = 1; }
 void LoadTitleByte(GuestContext& c) { RankingThirdCategoryWord(c) = Launch(c).title_option; }
 
@@ -271,7 +271,7 @@ void StartNextDemo(GuestContext& c, gp<AttractModeHead> block) {
     ClearSoundRingWords(c);
     c.Call(sym::HostChannelRequest64);
     RankingCategory(c, 0) = 0;  // the last course word
-    Word(c, sym::DemoVariantWord) = 0;
+    DemoVariant(c) = 0;
     RankingSet(c) = 0;          // the cycle word
   }
   // A counter past the table starts over at its first demo.

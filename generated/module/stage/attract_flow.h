@@ -42,4 +42,9 @@ inline gp<AttractModeHead> AttractHead(const GuestContext& c) {
   return c.Data<AttractModeHead>(sym::AttractMode);
 }
 
+// The demo's variant is the module's second category word (where the
+// ranking's category words lie in the mode block, the module word is the
+// demo's alone).
+inline be<uint32_t>& DemoVariant(const GuestContext& c) { return Word(c, sym::RankingCategoryWords, 1); }
+
 }  // namespace orvane::module

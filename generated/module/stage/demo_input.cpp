@@ -11,6 +11,7 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/ambrel_mode_state.h"
+#include "generated/module/stage/attract_flow.h"
 
 namespace orvane::module {
 namespace demo_input {
@@ -98,7 +99,7 @@ void StepDemoInput(GuestContext& c, gp<DemoInputRecord> d) {
 void SetUpDemoPlayback(GuestContext& c) {
   const GameBlock b = GameBlock::Current(c);
   const uint32_t segment = static_cast<uint32_t>(b->stage_segment.get());
-  const uint32_t variant = Word(c, sym::DemoVariantWord);
+  const uint32_t variant = DemoVariant(c);
   for (uint32_t k = 0; k < kDemoPlayers; ++k) {
     const gp<DemoInputRecord> d = DemoInput(c, k);
     StartDemoInputRecord(d, b.address(), segment);

@@ -318,7 +318,7 @@ TEST_P(AmbrelCountersBuildTest, OnlyTheThirdCharactersLibrariesCountItsWay) {
     EXPECT_EQ(Peek<uint32_t>(mode_block_ + 28), 2u);
     EXPECT_EQ(Peek<uint32_t>(mode_block_ + 32), 2u);
   } else {
-    EXPECT_EQ(Peek<uint32_t>(Addr(sym::DemoVariantWord)), 1u);
+    EXPECT_EQ(Peek<uint32_t>(Addr(sym::RankingCategoryWords) + 4), 1u);
   }
   Call(sym::ResetLayer0Position, 25u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::StageWorkBlock) + 188), ambrel ? 25u : 0x0A000000u);

@@ -233,7 +233,7 @@ TEST_F(AttractFlowTest, TheDemoCycleWrapsToTheNextSegmentAfterTheThirdDemo) {
   const uint32_t expected_segment[] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 0};
   for (uint32_t k = 0; k < 10; ++k) {
     SetWord(sym::RankingSetWord, 5);
-    SetWord(sym::DemoVariantWord, 1);
+    SetWord(sym::RankingCategoryWords, 1, 1);
     SetWord(sym::SoundRingBusyWord, 9);
     MarkRecords();
     End(Head().attract_job);
@@ -246,7 +246,7 @@ TEST_F(AttractFlowTest, TheDemoCycleWrapsToTheNextSegmentAfterTheThirdDemo) {
     EXPECT_EQ(Head().demo_segment.get(), expected_segment[k]) << k;
     EXPECT_EQ(Status().pair[1], n) << k;
     EXPECT_EQ(WordAt(sym::RankingSetWord), wrapped ? 0u : 5u) << k;
-    EXPECT_EQ(WordAt(sym::DemoVariantWord), wrapped ? 0u : 1u) << k;
+    EXPECT_EQ(WordAt(sym::RankingCategoryWords, 1), wrapped ? 0u : 1u) << k;
     EXPECT_EQ(WordAt(sym::SoundRingBusyWord), wrapped ? 0u : 9u) << k;
     EXPECT_EQ(RecordsCleared(), wrapped) << k;  // a fresh stage clears the players
   }

@@ -189,7 +189,7 @@ class DemoInputTest : public DifficultyTest {
 
 TEST_F(DemoInputTest, ReplaysAHandBuiltRecording) {
   Game()->stage_segment = 1;
-  SetWord(sym::DemoVariantWord, 2);
+  SetWord(sym::RankingCategoryWords, 2, 1);
   Record(1, 2, {{2, 5, 8}, {1, -1, 8}, {3, 3, 4}});
   Call(sym::SetUpDemoPlayback);
   EXPECT_EQ(WordAt(sym::StageFrameCounter), 1234u);
@@ -217,7 +217,7 @@ TEST_F(DemoInputTest, TheRecordingFollowsSegmentAndVariant) {
   for (const RecordingCase r : {RecordingCase{0, 1, 2}, RecordingCase{0, 2, 2}, RecordingCase{0, 0, 5},
                                 RecordingCase{1, 3, 4}, RecordingCase{2, 1, 0}, RecordingCase{2, 7, 3}}) {
     Game()->stage_segment = static_cast<int32_t>(r.segment);
-    SetWord(sym::DemoVariantWord, r.variant);
+    SetWord(sym::RankingCategoryWords, r.variant, 1);
     Call(sym::SetUpDemoPlayback);
     EXPECT_EQ(Peek<uint32_t>(DemoRecord(0) + 36), Addr(sym::DemoRecordings) + r.index * kRecordingBytes)
         << r.segment << " " << r.variant;
@@ -252,7 +252,7 @@ TEST_F(DemoInputTest, NoRecordingGivesNoInput) {
 TEST_F(DemoInputTest, AStepIndexPastTheRecordingReadsNothing) {
   Record(0, 0xFFFFFFFF, {});
   Game()->stage_segment = 2;
-  SetWord(sym::DemoVariantWord, 1);
+  SetWord(sym::RankingCategoryWords, 1, 1);
   Call(sym::SetUpDemoPlayback);
   Poke<uint32_t>(DemoRecord(0) + 32, 2046);
   SetDemo(1);
