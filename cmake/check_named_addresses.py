@@ -53,7 +53,11 @@ NO_NAME = "-"
 DEFAULT = "default"
 
 
-def read_list(path):
+def read_lines(path, pattern, form, key=None):
+    """The list's lines that `pattern` matches, as (line number, match);
+    '#' comments and blank lines skipped. A line of another form stops the
+    check with `form` as the expected one; where `key` is given, so does a
+    second line with the same key."""
     entries = []
     seen = {}
     with open(path, encoding="utf-8") as f:
@@ -61,16 +65,21 @@ def read_list(path):
             line = raw.strip()
             if not line or line.startswith("#"):
                 continue
-            m = LINE.match(line)
+            m = pattern.match(line)
             if not m:
-                raise SystemExit(f"{path}:{number}: expected '<library> <address> <name or -> "
-                                 f"[in <Block>+<offset> <View>::<field>] [: <reason>]'")
-            key = (m["library"], m["address"], m["name"])
-            if key in seen:
-                raise SystemExit(f"{path}:{number}: {' '.join(key)} is listed twice (line {seen[key]})")
-            seen[key] = number
+                raise SystemExit(f"{path}:{number}: expected '{form}'")
+            if key is not None:
+                k = key(m)
+                if k in seen:
+                    raise SystemExit(f"{path}:{number}: {' '.join(k)} is listed twice (line {seen[k]})")
+                seen[k] = number
             entries.append((number, m))
     return entries
+
+
+def read_list(path):
+    return read_lines(path, LINE, "<library> <address> <name or -> [in <Block>+<offset> <View>::<field>] [: <reason>]",
+                      key=lambda m: (m["library"], m["address"], m["name"]))
 
 
 def placements(map_path, address_paths):
@@ -157,8 +166,8 @@ def problems(entries, libraries, names, members):
         if held is not None:
             found.append(f"line {number}: {pair}: the address holds {held['name']}; "
                          f"alias the name to it or give the line a reason")
-        elif blocks_at(table, address):
-            start, block = blocks_at(table, address)[0]
+        elif around := blocks_at(table, address):
+            start, block = around[0]
             found.append(f"line {number}: {pair} lies in {block['name']}+{address - start}; "
                          f"name the view's field or give the line a reason")
         else:

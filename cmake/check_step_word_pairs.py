@@ -37,17 +37,7 @@ FIELD = re.compile(r"^(?P<block>[A-Za-z_][\w:]*)\+(?P<offset>\d+)$")
 
 
 def read_list(path):
-    entries = []
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            line = raw.strip()
-            if not line or line.startswith("#"):
-                continue
-            m = LINE.match(line)
-            if not m:
-                raise SystemExit(f"{path}:{number}: expected '<routine> <word> <other word> : <reason>'")
-            entries.append((number, m))
-    return entries
+    return check_named_addresses.read_lines(path, LINE, "<routine> <word> <other word> : <reason>")
 
 
 def where(word, names, placed):
