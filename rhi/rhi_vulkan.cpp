@@ -1591,6 +1591,10 @@ VulkanCommandSemaphore::~VulkanCommandSemaphore() {
 
 // === command lists ==========================================================
 
+// A list whose pool or command buffer was refused keeps a null command buffer
+// and is not to be recorded into: nothing says what its operations would do
+// without one, and its owner sees the missing handle as with every object
+// whose native creation failed.
 VulkanCommandList::VulkanCommandList(const VulkanCommandQueue* queue) : queue(queue) {
   VulkanDevice* dev = queue->device;
   VkCommandPoolCreateInfo poolInfo = {};
