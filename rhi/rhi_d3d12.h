@@ -391,6 +391,9 @@ class D3D12CommandList : public RenderCommandList {
   void setSamplePositions(const D3D12Texture* texture);
   void resetSamplePositions();
   void checkFramebufferSamplePositions();
+  // The pipeline's topology and stencil reference when they change, then the
+  // framebuffer's sample positions.
+  void prepareDraw();
   void setDescriptorHeaps();
   void setPushConstants(const D3D12PipelineLayout* layout, bool graphics, uint32_t rangeIndex, const void* data,
                         uint32_t offset, uint32_t size);

@@ -1,6 +1,7 @@
 // The Direct3D 12 command list: resource states tracked on the buffers and
 // textures, topology and stencil reference applied at draw time, programmable
 // sample positions around the commands that touch multisampled depth.
+#include <cassert>
 #include <cstring>
 
 #include "rhi/rhi_d3d12.h"
@@ -155,6 +156,8 @@ D3D12CommandList::D3D12CommandList(D3D12CommandQueue* queue) : queue(queue) {
     commandAllocator.Reset();
     return;
   }
+  // A driver without the version-1 or version-4 list leaves sample positions,
+  // region resolves and ray tracing nothing to call: those record nothing.
   d3d.As(&d3d1);
   d3d.As(&d3d4);
   d3d->Close();
@@ -308,36 +311,29 @@ void D3D12CommandList::traceRays(uint32_t width, uint32_t height, uint32_t depth
   d3d4->DispatchRays(&desc);
 }
 
-void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount,
-                                     uint32_t startVertexLocation, uint32_t startInstanceLocation) {
-  if (activeGraphicsPipeline != nullptr) {
-    if (activeGraphicsPipeline->primitiveTopology != activeTopology) {
-      activeTopology = activeGraphicsPipeline->primitiveTopology;
-      d3d->IASetPrimitiveTopology(D3D12_PRIMITIVE_TOPOLOGY(activeTopology));
-    }
-    if (activeGraphicsPipeline->stencilReference != activeStencilRef) {
-      activeStencilRef = activeGraphicsPipeline->stencilReference;
-      d3d->OMSetStencilRef(activeStencilRef);
-    }
+void D3D12CommandList::prepareDraw() {
+  assert(activeGraphicsPipeline != nullptr && "a graphics pipeline is bound before a draw");
+  if (activeGraphicsPipeline->primitiveTopology != activeTopology) {
+    activeTopology = activeGraphicsPipeline->primitiveTopology;
+    d3d->IASetPrimitiveTopology(D3D12_PRIMITIVE_TOPOLOGY(activeTopology));
+  }
+  if (activeGraphicsPipeline->stencilReference != activeStencilRef) {
+    activeStencilRef = activeGraphicsPipeline->stencilReference;
+    d3d->OMSetStencilRef(activeStencilRef);
   }
   checkFramebufferSamplePositions();
+}
+
+void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount,
+                                     uint32_t startVertexLocation, uint32_t startInstanceLocation) {
+  prepareDraw();
   d3d->DrawInstanced(vertexCountPerInstance, instanceCount, startVertexLocation, startInstanceLocation);
 }
 
 void D3D12CommandList::drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount,
                                             uint32_t startIndexLocation, int32_t baseVertexLocation,
                                             uint32_t startInstanceLocation) {
-  if (activeGraphicsPipeline != nullptr) {
-    if (activeGraphicsPipeline->primitiveTopology != activeTopology) {
-      activeTopology = activeGraphicsPipeline->primitiveTopology;
-      d3d->IASetPrimitiveTopology(D3D12_PRIMITIVE_TOPOLOGY(activeTopology));
-    }
-    if (activeGraphicsPipeline->stencilReference != activeStencilRef) {
-      activeStencilRef = activeGraphicsPipeline->stencilReference;
-      d3d->OMSetStencilRef(activeStencilRef);
-    }
-  }
-  checkFramebufferSamplePositions();
+  prepareDraw();
   d3d->DrawIndexedInstanced(indexCountPerInstance, instanceCount, startIndexLocation, baseVertexLocation,
                             startInstanceLocation);
 }
@@ -489,7 +485,7 @@ void D3D12CommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexBu
   natives.clear();
   for (uint32_t i = 0; i < viewCount; i++) {
     UINT stride = 0;
-    for (uint32_t s = 0; inputSlots != nullptr && s < viewCount; s++) {
+    for (uint32_t s = 0; s < viewCount; s++) {
       if (inputSlots[s].index == startSlot + i) {
         stride = inputSlots[s].stride;
         break;
@@ -527,6 +523,10 @@ void D3D12CommandList::setFramebuffer(const RenderFramebuffer* framebuffer) {
 
 // --- clears, copies, resolves -------------------------------------------------
 
+// A framebuffer keeps only the attachments that got a descriptor, and on this
+// back end the framebuffer may be absent; a clear of an attachment that is not
+// there clears nothing, where the plain clear would read a handle past the
+// framebuffer's (or of no framebuffer).
 void D3D12CommandList::clearColor(uint32_t attachmentIndex, RenderColor color, const RenderRect* clearRects,
                                   uint32_t clearRectsCount) {
   if (targetFramebuffer == nullptr || attachmentIndex >= targetFramebuffer->colorHandles.size()) {
@@ -687,6 +687,8 @@ void D3D12CommandList::discardTexture(const RenderTexture* texture) {
 
 void D3D12CommandList::writeTimestamp(const RenderQueryPool* queryPool, uint32_t queryIndex) {
   const auto* pool = static_cast<const D3D12QueryPool*>(queryPool);
+  // A pool whose query heap was refused has nothing to write into: the
+  // timestamp is left out rather than ended in a heap that is not there.
   if (!pool->queryHeap || !pool->readbackBuffer) {
     return;
   }

@@ -13,6 +13,7 @@ namespace {
 
 uint64_t RoundUp256(uint64_t value) { return (value + 255) & ~uint64_t(255); }
 
+// A pipeline whose state was refused has no native object to take the name.
 void SetPipelineName(ID3D12Object* object, const std::string& name) {
   if (object != nullptr) {
     object->SetName(toWide(name).c_str());

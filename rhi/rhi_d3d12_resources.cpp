@@ -32,6 +32,7 @@ D3D12AllocationRequest Request(RenderHeapType heapType, const D3D12Pool* pool) {
   return request;
 }
 
+// A buffer or texture whose resource was refused has none to take the name.
 void SetResourceName(ID3D12Resource* resource, const std::string& name) {
   if (resource != nullptr) {
     resource->SetName(toWide(name).c_str());

@@ -1591,6 +1591,10 @@ VulkanCommandSemaphore::~VulkanCommandSemaphore() {
 
 // === command lists ==========================================================
 
+// A list whose pool or command buffer was refused keeps a null command buffer
+// and is not to be recorded into: nothing says what its operations would do
+// without one, and its owner sees the missing handle as with every object
+// whose native creation failed.
 VulkanCommandList::VulkanCommandList(const VulkanCommandQueue* queue) : queue(queue) {
   VulkanDevice* dev = queue->device;
   VkCommandPoolCreateInfo poolInfo = {};
@@ -1951,13 +1955,21 @@ void VulkanCommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexB
     }
   }
   vkCmdBindVertexBuffers(vk, startSlot, viewCount, buffers, offsets);
-  // Every slot the command bound below 16 takes its new entry, also when the
-  // bind runs past slot 16 (slots from 16 on are never cached).
-  for (uint32_t i = 0; i < viewCount && startSlot + i < kCachedSlots; i++) {
-    const uint32_t slot = startSlot + i;
-    vertexBufferCache.buffers[slot] = buffers[i];
-    vertexBufferCache.offsets[slot] = offsets[i];
-    vertexBufferCache.validMask |= 1u << slot;
+  if (allCached) {
+    for (uint32_t i = 0; i < viewCount; i++) {
+      const uint32_t slot = startSlot + i;
+      vertexBufferCache.buffers[slot] = buffers[i];
+      vertexBufferCache.offsets[slot] = offsets[i];
+      vertexBufferCache.validMask |= 1u << slot;
+    }
+    return;
+  }
+  // A bind that runs past slot 16 caches nothing, as the list is meant to;
+  // but it has replaced what its slots below 16 held, so their entries are
+  // forgotten: kept, they would filter out a later bind of the buffer they
+  // name while another one is bound there.
+  for (uint32_t slot = startSlot; slot < kCachedSlots; slot++) {
+    vertexBufferCache.validMask &= ~(1u << slot);
   }
 }
 

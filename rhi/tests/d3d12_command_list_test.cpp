@@ -145,6 +145,14 @@ TEST_F(D3D12CommandListTest, AFramebufferWithoutRoomForAllItsAttachmentsKeepsTho
     EXPECT_EQ(d3dFramebuffer->colorHandles.size(), 1u) << "the second attachment is left out";
     EXPECT_EQ(framebuffer->getWidth(), 8u);
     EXPECT_EQ(targets.freeList.freeCount(), 0u);
+    Run([&](RenderCommandList& list) {
+      const RenderTextureBarrier barrier = {first.get(), RenderTextureLayout::COLOR_WRITE};
+      list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+      list.setFramebuffer(framebuffer.get());
+      list.clearColor(0, RenderColor{});
+      list.clearColor(1, RenderColor{});             // the attachment left out clears nothing
+      list.clearDepthStencil(true, false, 1.0f, 0);  // nor does a depth it never had
+    });
   }
   EXPECT_EQ(targets.freeList.freeCount(), 1u) << "the descriptor it took is returned";
   targets.free(taken, free - 1);

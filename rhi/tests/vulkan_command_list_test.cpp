@@ -29,7 +29,7 @@ class VulkanCommandListTest : public VulkanTest {
   VulkanCommandList* recording_ = nullptr;
 };
 
-TEST_F(VulkanCommandListTest, VertexBindCrossingSlot16RefreshesTheLowerSlots) {
+TEST_F(VulkanCommandListTest, VertexBindCrossingSlot16CachesNothingAndForgetsTheLowerSlots) {
   auto a = CreateBuffer(64, RenderHeapType::DEFAULT, RenderBufferFlag::VERTEX);
   auto b = CreateBuffer(64, RenderHeapType::DEFAULT, RenderBufferFlag::VERTEX);
   const VkBuffer handleA = static_cast<VulkanBuffer*>(a.get())->vk;
@@ -43,12 +43,13 @@ TEST_F(VulkanCommandListTest, VertexBindCrossingSlot16RefreshesTheLowerSlots) {
   for (auto& view : viewsB) view = {{b.get(), 0}, 64};
   recording_->setVertexBuffers(10, viewsB, 7, nullptr);
   for (uint32_t slot = 10; slot < 16; slot++) {
-    EXPECT_TRUE(recording_->vertexBufferCache.validMask & (1u << slot)) << slot;
-    EXPECT_EQ(recording_->vertexBufferCache.buffers[slot], handleB) << slot;
+    EXPECT_FALSE(recording_->vertexBufferCache.validMask & (1u << slot)) << slot;
   }
   // Slot 15 holds B now, so binding A there again must not be filtered out.
   recording_->setVertexBuffers(15, &viewA, 1, nullptr);
+  EXPECT_TRUE(recording_->vertexBufferCache.validMask & (1u << 15));
   EXPECT_EQ(recording_->vertexBufferCache.buffers[15], handleA);
+  EXPECT_NE(handleA, handleB);
 }
 
 TEST_F(VulkanCommandListTest, ClearsOpenTheRenderPassAndFramebufferChangesEndIt) {
