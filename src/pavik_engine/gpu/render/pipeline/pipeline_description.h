@@ -19,7 +19,7 @@ class Video;
 struct PipelineInputs {
   const rhi::RenderShader* vertexShader = nullptr;
   const rhi::RenderShader* pixelShader = nullptr;  // null without a pixel shader
-  const HostVertexLayout* layout = nullptr;
+  const HostVertexLayout* layout = nullptr;  // the draw's vertex declaration's; always given
 };
 
 // The description and the arrays it points into.
