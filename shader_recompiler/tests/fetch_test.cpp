@@ -177,6 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
                     With(Fetch2D(), [](TextureFetch& f) { f.texelCoordinates = true; f.offsetY = 1; }), true,
                     "\tr0.xyzw = tfetch2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
                     "texelToUV2D(s3_Texture2DDescriptorIndex, r1.xy), float2(0, 0.5)).xyzw;\n"},
+        TextureCase{"ThreeDimensionalTexels",
+                    With(Fetch2D(), [](TextureFetch& f) {
+                      f.dimension = 2; f.coordinates = "zyx"; f.texelCoordinates = true;
+                      f.offsetX = 1; f.offsetY = -2; f.offsetZ = 3;
+                    }),
+                    true,
+                    "\tr0.xyzw = tfetch3D(s3_Texture3DDescriptorIndex, s3_SamplerDescriptorIndex, "
+                    "texelToUV3D(s3_Texture3DDescriptorIndex, r1.zyx), float3(0.5, -1, 1.5)).xyzw;\n"},
+        TextureCase{"OneDimensionalTexels",
+                    With(Fetch2D(), [](TextureFetch& f) { f.dimension = 0; f.coordinates = "w"; f.texelCoordinates = true; }),
+                    true,
+                    "\tr0.xyzw = tfetch2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
+                    "texelToUV1D(s3_Texture2DDescriptorIndex, r1.w), float2(0, 0.0)).xyzw;\n"},
         TextureCase{"CubeNeverConvertsTexels",
                     With(Fetch2D(), [](TextureFetch& f) { f.dimension = 3; f.coordinates = "yxw"; f.texelCoordinates = true; }),
                     true,
@@ -186,6 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
                     With(Fetch2D(), [](TextureFetch& f) { f.opcode = 19; f.swizzle = DestSwizzle("xy__"); }), true,
                     "\tr0.xy = getWeights2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
                     "r1.xy, float2(0, -1)).xy;\n"},
+        TextureCase{"ComputedLodInAPixelShader",
+                    With(Fetch2D(), [](TextureFetch& f) { f.opcode = 17; f.useLod = true; f.swizzle = DestSwizzle("x___"); }),
+                    true,
+                    "\tr0.x = getCompTexLod2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
+                    "r1.xy, float2(0, -1)).x;\n"},
         TextureCase{"ComputedLodInAVertexShaderIsNothing",
                     With(Fetch2D(), [](TextureFetch& f) { f.opcode = 17; f.dest = 2; }), false, ""},
         TextureCase{"OnlyConstantComponents",
