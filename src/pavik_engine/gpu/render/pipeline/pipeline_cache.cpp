@@ -123,8 +123,7 @@ void ReportFailure(PipelineCache& cache, const PipelineKey& key, uint64_t hash, 
       "{} targets [{} {} {} {}], depth format {}, {} samples, {} input elements, topology {}",
       hash, ShaderEntryHash(key.vertexShader), mask(key.vertexShader), ShaderEntryHash(key.pixelShader),
       mask(key.pixelShader), key.colorCount, key.colorFormats[0], key.colorFormats[1], key.colorFormats[2],
-      key.colorFormats[3], key.depthFormat, key.sampleCount,
-      inputs.layout->attributes.size(), key.topology);
+      key.colorFormats[3], key.depthFormat, key.sampleCount, inputs.layout->attributes.size(), key.topology);
 }
 
 rhi::RenderPipeline* StoreEntry(PipelineCache& cache, const PipelineKey& key, uint64_t hash,

@@ -19,7 +19,8 @@ class Video;
 struct PipelineInputs {
   const rhi::RenderShader* vertexShader = nullptr;
   const rhi::RenderShader* pixelShader = nullptr;  // null without a pixel shader
-  const HostVertexLayout* layout = nullptr;  // the draw's vertex declaration's; always given
+  // The host input layout of the draw's vertex declaration; always given.
+  const HostVertexLayout* layout = nullptr;
 };
 
 // The description and the arrays it points into.
