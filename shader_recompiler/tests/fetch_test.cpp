@@ -46,6 +46,19 @@ TEST_F(VertexFetchFixture, AfterAWriteOfR0XTheFetchReadsMemory) {
             "false, 0).xyz;\n");
   EXPECT_EQ(recompiler.memoryFetchSlots, 1u << 31);
   EXPECT_TRUE(recompiler.vertexInputs.empty());
+
+  // Each argument from its own field: the index, its rounding, the slot and
+  // the stride of the last full fetch; offset, format, the three component
+  // bits and the exponent adjustment of the fetch itself.
+  const VertexFetch full{.isInteger = true, .rounded = true, .format = 26, .expAdjust = -3, .offset = -5};
+  EXPECT_EQ(Fetch(full),
+            "\tr1.xyz = vfetchMemory(g_VertexFetchSlot(95), r0.x, true, -5, 6, 26, false, true, "
+            "false, -3).xyz;\n");
+  const VertexFetch mini{.fetchConstant = 21, .selector = 1, .isSigned = true, .signedRange = true,
+                         .mini = true, .stride = 9, .offset = 4};
+  EXPECT_EQ(Fetch(mini),
+            "\tr1.xyz = vfetchMemory(g_VertexFetchSlot(95), r0.x, true, 4, 6, 57, true, false, "
+            "true, 0).xyz;\n");
 }
 
 TEST_F(VertexFetchFixture, ComputedIndexWithoutLayoutUsesABoundInput) {
@@ -54,18 +67,21 @@ TEST_F(VertexFetchFixture, ComputedIndexWithoutLayoutUsesABoundInput) {
   full.indexReg = 2;
   full.indexComponent = 1;
   full.dest = 1;
+  full.rounded = true;
   EXPECT_EQ(Fetch(full),
             "\tr1.xyz = vfetchBound(g_BoundFetch(0), g_VertexFetchSlot(g_BoundFetch(0).x), r2.y, "
-            "false, false, 0).xyz;\n");
+            "true, false, 0).xyz;\n");
   VertexFetch mini;
   mini.mini = true;
   mini.dest = 3;
   mini.indexReg = 0;     // a mini fetch takes the index of the full fetch
   mini.fetchConstant = 0;
   mini.swizzle = DestSwizzle("xy__");
+  mini.signedRange = true;  // the range mode and the exponent are its own
+  mini.expAdjust = 2;
   EXPECT_EQ(Fetch(mini),
             "\tr3.xy = vfetchBound(g_BoundFetch(0), g_VertexFetchSlot(g_BoundFetch(0).x), r2.y, "
-            "false, false, 0).xy;\n");
+            "true, true, 2).xy;\n");
   ASSERT_EQ(recompiler.vertexInputs.size(), 1u);
   EXPECT_EQ(recompiler.vertexInputs[0].flags, kVertexInputBound);
 }
