@@ -46,6 +46,19 @@ TEST_F(VertexFetchFixture, AfterAWriteOfR0XTheFetchReadsMemory) {
             "false, 0).xyz;\n");
   EXPECT_EQ(recompiler.memoryFetchSlots, 1u << 31);
   EXPECT_TRUE(recompiler.vertexInputs.empty());
+
+  // Each argument from its own field: the index, its rounding, the slot and
+  // the stride of the last full fetch; offset, format, the three component
+  // bits and the exponent adjustment of the fetch itself.
+  const VertexFetch full{.isInteger = true, .rounded = true, .format = 26, .expAdjust = -3, .offset = -5};
+  EXPECT_EQ(Fetch(full),
+            "\tr1.xyz = vfetchMemory(g_VertexFetchSlot(95), r0.x, true, -5, 6, 26, false, true, "
+            "false, -3).xyz;\n");
+  const VertexFetch mini{.fetchConstant = 21, .selector = 1, .isSigned = true, .signedRange = true,
+                         .mini = true, .stride = 9, .offset = 4};
+  EXPECT_EQ(Fetch(mini),
+            "\tr1.xyz = vfetchMemory(g_VertexFetchSlot(95), r0.x, true, 4, 6, 57, true, false, "
+            "true, 0).xyz;\n");
 }
 
 TEST_F(VertexFetchFixture, ComputedIndexWithoutLayoutUsesABoundInput) {
@@ -54,18 +67,21 @@ TEST_F(VertexFetchFixture, ComputedIndexWithoutLayoutUsesABoundInput) {
   full.indexReg = 2;
   full.indexComponent = 1;
   full.dest = 1;
+  full.rounded = true;
   EXPECT_EQ(Fetch(full),
             "\tr1.xyz = vfetchBound(g_BoundFetch(0), g_VertexFetchSlot(g_BoundFetch(0).x), r2.y, "
-            "false, false, 0).xyz;\n");
+            "true, false, 0).xyz;\n");
   VertexFetch mini;
   mini.mini = true;
   mini.dest = 3;
   mini.indexReg = 0;     // a mini fetch takes the index of the full fetch
   mini.fetchConstant = 0;
   mini.swizzle = DestSwizzle("xy__");
+  mini.signedRange = true;  // the range mode and the exponent are its own
+  mini.expAdjust = 2;
   EXPECT_EQ(Fetch(mini),
             "\tr3.xy = vfetchBound(g_BoundFetch(0), g_VertexFetchSlot(g_BoundFetch(0).x), r2.y, "
-            "false, false, 0).xy;\n");
+            "true, true, 2).xy;\n");
   ASSERT_EQ(recompiler.vertexInputs.size(), 1u);
   EXPECT_EQ(recompiler.vertexInputs[0].flags, kVertexInputBound);
 }
@@ -177,6 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
                     With(Fetch2D(), [](TextureFetch& f) { f.texelCoordinates = true; f.offsetY = 1; }), true,
                     "\tr0.xyzw = tfetch2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
                     "texelToUV2D(s3_Texture2DDescriptorIndex, r1.xy), float2(0, 0.5)).xyzw;\n"},
+        TextureCase{"ThreeDimensionalTexels",
+                    With(Fetch2D(), [](TextureFetch& f) {
+                      f.dimension = 2; f.coordinates = "zyx"; f.texelCoordinates = true;
+                      f.offsetX = 1; f.offsetY = -2; f.offsetZ = 3;
+                    }),
+                    true,
+                    "\tr0.xyzw = tfetch3D(s3_Texture3DDescriptorIndex, s3_SamplerDescriptorIndex, "
+                    "texelToUV3D(s3_Texture3DDescriptorIndex, r1.zyx), float3(0.5, -1, 1.5)).xyzw;\n"},
+        TextureCase{"OneDimensionalTexels",
+                    With(Fetch2D(), [](TextureFetch& f) { f.dimension = 0; f.coordinates = "w"; f.texelCoordinates = true; }),
+                    true,
+                    "\tr0.xyzw = tfetch2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
+                    "texelToUV1D(s3_Texture2DDescriptorIndex, r1.w), float2(0, 0.0)).xyzw;\n"},
         TextureCase{"CubeNeverConvertsTexels",
                     With(Fetch2D(), [](TextureFetch& f) { f.dimension = 3; f.coordinates = "yxw"; f.texelCoordinates = true; }),
                     true,
@@ -186,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
                     With(Fetch2D(), [](TextureFetch& f) { f.opcode = 19; f.swizzle = DestSwizzle("xy__"); }), true,
                     "\tr0.xy = getWeights2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
                     "r1.xy, float2(0, -1)).xy;\n"},
+        TextureCase{"ComputedLodInAPixelShader",
+                    With(Fetch2D(), [](TextureFetch& f) { f.opcode = 17; f.useLod = true; f.swizzle = DestSwizzle("x___"); }),
+                    true,
+                    "\tr0.x = getCompTexLod2D(s3_Texture2DDescriptorIndex, s3_SamplerDescriptorIndex, "
+                    "r1.xy, float2(0, -1)).x;\n"},
         TextureCase{"ComputedLodInAVertexShaderIsNothing",
                     With(Fetch2D(), [](TextureFetch& f) { f.opcode = 17; f.dest = 2; }), false, ""},
         TextureCase{"OnlyConstantComponents",

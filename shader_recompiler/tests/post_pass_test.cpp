@@ -72,6 +72,14 @@ TEST(PredicatedRewriteTest, StatementsThatStayBranches) {
   }
   const std::string withElse = Block("p0", "\t\tr1.x = r2.x;\n") + "\telse\n\t{\n\t\tr1.x = r3.x;\n\t}\n";
   EXPECT_EQ(Rewrite(withElse).body, withElse);
+  // Only the block whose own closing line the else follows stays a branch:
+  // one that closes an enclosing block's last line is rewritten.
+  const Rewritten nested = Rewrite("\t{\n" + Block("p0", "\t\t\tr1.x = r2.x;\n", "\t\t") +
+                                   "\t}\n\telse\n\t{\n\t\tr1.x = r3.x;\n\t}\n");
+  EXPECT_EQ(nested.blocks, 1u);
+  EXPECT_EQ(nested.body,
+            "\t{\n\t\t{\n\t\t\tconst bool pb1 = p0;\n\t\t\tr1.x = select(pb1, (float)(r2.x), r1.x);\n\t\t}\n"
+            "\t}\n\telse\n\t{\n\t\tr1.x = r3.x;\n\t}\n");
 }
 
 TEST(PredicatedRewriteTest, ComparisonsAndTypes) {

@@ -32,6 +32,10 @@ std::optional<std::string> BuildShaderCacheSource(const ShaderMap& shaders) {
 
   for (const auto& [hash, shader] : shaders) {
     const ShaderFacts& facts = shader.facts;
+    // The offsets and counts are 32-bit columns: past them a row would
+    // carry a value its column cannot hold, and the tool would report a
+    // source that the build refuses or reads wrongly as written. It writes
+    // nothing instead.
     if (blob.size() + shader.spirv.size() > kLimit ||
         input_rows + facts.vertexInputs.size() > kLimit ||
         literal_rows + facts.literals.size() > kLimit) {

@@ -209,8 +209,11 @@ TEST_F(SpirvPackageFileTest, HoldsEveryShaderWithSpirvInHashOrder) {
        at < package.header.dataOffset + second.offset; ++at) {
     EXPECT_EQ(file[at], 0) << at;
   }
-  for (size_t at = 12; at < 16; ++at) EXPECT_EQ(file[at], 0);
-  for (size_t at = 24; at < 32; ++at) EXPECT_EQ(file[at], 0);
+  // The header as the readers see it: "BVKS", version 1, two entries, the
+  // table at 32 and the data at 32 + 2 * 56, the reserved words zero.
+  const std::vector<uint8_t> header = {'B', 'V', 'K', 'S', 1, 0, 0, 0, 2, 0,   0, 0, 0, 0, 0, 0,
+                                       32,  0,   0,   0,   144, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 32), header);
 
   EXPECT_EQ(ReadPackageSpirv(file, package, first), vertex_);
   EXPECT_EQ(ReadPackageSpirv(file, package, second), pixel_);

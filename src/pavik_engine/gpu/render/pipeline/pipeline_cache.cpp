@@ -123,8 +123,7 @@ void ReportFailure(PipelineCache& cache, const PipelineKey& key, uint64_t hash, 
       "{} targets [{} {} {} {}], depth format {}, {} samples, {} input elements, topology {}",
       hash, ShaderEntryHash(key.vertexShader), mask(key.vertexShader), ShaderEntryHash(key.pixelShader),
       mask(key.pixelShader), key.colorCount, key.colorFormats[0], key.colorFormats[1], key.colorFormats[2],
-      key.colorFormats[3], key.depthFormat, key.sampleCount,
-      inputs.layout != nullptr ? inputs.layout->attributes.size() : 0, key.topology);
+      key.colorFormats[3], key.depthFormat, key.sampleCount, inputs.layout->attributes.size(), key.topology);
 }
 
 rhi::RenderPipeline* StoreEntry(PipelineCache& cache, const PipelineKey& key, uint64_t hash,
@@ -156,9 +155,7 @@ rhi::RenderPipeline* ExactMiss(PipelineCache& cache, bool memoOn, const Pipeline
   }
   if (!fromJob) {
     pipeline = CreatePipeline(key, inputs);
-    if (pipeline != nullptr && !listed && inputs.layout != nullptr) {
-      AppendPipelineList(key, hash, *inputs.layout);
-    }
+    if (pipeline != nullptr && !listed) AppendPipelineList(key, hash, *inputs.layout);
     if (pipeline == nullptr) ReportFailure(cache, key, hash, inputs);
   }
   rhi::RenderPipeline* raw = StoreEntry(cache, key, hash, std::move(pipeline));
@@ -187,7 +184,6 @@ JobAnswer AskJob(const PipelineKey& key, uint64_t hash, const PipelineInputs& in
     own = std::move(job->result);
     return own != nullptr ? JobAnswer::kOwnReady : JobAnswer::kForGood;
   }
-  if (inputs.layout == nullptr) return JobAnswer::kForGood;
   auto job = std::make_unique<PrebuildJob>();
   const std::vector<uint8_t> record = SerializePipelineRecord(key, *inputs.layout);
   // A record whose key the current settings would change (an A/B variant
@@ -222,7 +218,7 @@ rhi::RenderPipeline* SpecialisedMiss(PipelineCache& cache, bool memoOn, const Pi
 
   if (answer == JobAnswer::kOwnReady) {
     cache.pending.erase(hash);
-    if (inputs.layout != nullptr) AppendPipelineList(key, hash, *inputs.layout);
+    AppendPipelineList(key, hash, *inputs.layout);
     rhi::RenderPipeline* raw = StoreEntry(cache, key, hash, std::move(own));
     Remember(cache, key, raw);
     drune::pavik_gpu::CountBoolSpec(kOwnPipelineTaken);

@@ -206,15 +206,13 @@ void DescribePipeline(const PipelineKey& key, const PipelineInputs& inputs, cons
   out.elements.clear();
   const auto stepping = key.tessellated != 0 ? rhi::RenderInputSlotClassification::PER_INSTANCE_DATA
                                              : rhi::RenderInputSlotClassification::PER_VERTEX_DATA;
-  if (inputs.layout != nullptr) {
-    for (uint32_t slot = 0; slot < kVertexStreamCount; ++slot) {
-      const HostVertexLayout::Stream& stream = inputs.layout->streams[slot];
-      if (stream.used) out.slots.push_back({slot, stream.stride, stepping});
-    }
-    for (const HostVertexAttribute& attribute : inputs.layout->attributes) {
-      out.elements.push_back({attribute.semanticName, attribute.semanticIndex, attribute.location, attribute.format,
-                              attribute.stream, attribute.offset});
-    }
+  for (uint32_t slot = 0; slot < kVertexStreamCount; ++slot) {
+    const HostVertexLayout::Stream& stream = inputs.layout->streams[slot];
+    if (stream.used) out.slots.push_back({slot, stream.stride, stepping});
+  }
+  for (const HostVertexAttribute& attribute : inputs.layout->attributes) {
+    out.elements.push_back({attribute.semanticName, attribute.semanticIndex, attribute.location, attribute.format,
+                            attribute.stream, attribute.offset});
   }
   out.slots.push_back({kExtraSlot, 0, rhi::RenderInputSlotClassification::PER_VERTEX_DATA});
   desc.inputSlots = out.slots.data();

@@ -19,6 +19,7 @@ class Video;
 struct PipelineInputs {
   const rhi::RenderShader* vertexShader = nullptr;
   const rhi::RenderShader* pixelShader = nullptr;  // null without a pixel shader
+  // The host input layout of the draw's vertex declaration; always given.
   const HostVertexLayout* layout = nullptr;
 };
 

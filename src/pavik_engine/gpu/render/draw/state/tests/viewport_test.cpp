@@ -154,6 +154,16 @@ TEST_F(ViewportTest, TheOneSelectedTileMovesTheViewportAndClipsTheScissor) {
   ExpectScissor(r, 0, 0, 1280, 720);
   r = Compute({0b1100, rects, 1});  // a single rectangle is no tiling
   ExpectScissor(r, 0, 0, 1280, 720);
+
+  // A transform wider than the requested size is not moved by the tile's
+  // origin, but the tile still clips the scissor and stays the origin the
+  // shaders read.
+  Transform(700, 640, -360, 360);
+  r = Compute({0b1100, rects, 2});
+  ExpectViewport(r, -59.5f, 0.5f, 1400, 720);
+  EXPECT_FLOAT_EQ(r.tileOrigin[0], 0);
+  EXPECT_FLOAT_EQ(r.tileOrigin[1], 360);
+  ExpectScissor(r, 0, 360, 1280, 720);
 }
 
 TEST_F(ViewportTest, TheScissorIsClampedToTheTargetBeforeScaling) {
