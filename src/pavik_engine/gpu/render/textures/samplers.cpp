@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 
@@ -116,7 +117,8 @@ SamplerDescription DescribeSampler(const FetchConstant& f, uint32_t scaleIndex, 
   return result;
 }
 
-int32_t SamplerSlot(const FetchConstant& f, uint32_t scaleIndex, uint32_t anisotropy) {
+int32_t SamplerSlot(const FetchConstant& f, uint32_t scaleIndex) {
+  const uint32_t anisotropy = AnisotropyLevel();
   const uint32_t h = (f[0] * 0x9E3779B1u) ^ (scaleIndex * 0x27D4EB2Fu) ^ (f[3] * 0x85EBCA6Bu) ^
                      (f[4] * 0xC2B2AE35u) ^ f[5];
   SamplerMemoEntry& entry = g_sampler_memo[h >> 24];

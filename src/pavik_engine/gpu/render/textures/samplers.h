@@ -18,8 +18,9 @@ struct SamplerDescription {
 };
 SamplerDescription DescribeSampler(const FetchConstant& fetch, uint32_t scaleIndex, uint32_t anisotropy);
 
-// The slot of the sampler for the fetch constant; slot 0 (linear clamp)
-// when the table is full or the sampler cannot be made.
-int32_t SamplerSlot(const FetchConstant& fetch, uint32_t scaleIndex, uint32_t anisotropy);
+// The slot of the sampler for the fetch constant at the latched anisotropy
+// level; slot 0 (linear clamp) when the table is full or the sampler cannot
+// be made.
+int32_t SamplerSlot(const FetchConstant& fetch, uint32_t scaleIndex);
 
 }  // namespace pavik::gpu

@@ -6,7 +6,6 @@
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/render/draw/draw_settings.h"
-#include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
 #include "src/pavik_engine/gpu/render/draw/state/device_words.h"
 #include "src/pavik_engine/gpu/render/textures/samplers.h"
 #include "src/pavik_engine/gpu/render/textures/texture_binding.h"
@@ -100,7 +99,6 @@ void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWo
   }
 
   const uint64_t frame = TextureFrame();
-  const uint32_t anisotropy = AnisotropyLevel();
   for (uint32_t i = 0; i < kFilledTextureSlots; ++i) {
     if ((mask & (1u << i)) == 0) continue;
     const FetchConstant fetch = ReadFetchConstant(image + device_words::kFetchConstants + 24 * i);
@@ -129,7 +127,7 @@ void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWo
     slot.samplesDepthWords = note.samplesDepthWords ? 1 : 0;
     const uint32_t array = binding.dimensionKind == 2 ? 1 : binding.dimensionKind == 3 ? 2 : 0;
     const uint32_t textureWord = TextureWord(binding, fetch);
-    const uint32_t samplerWord = uint32_t(SamplerSlot(fetch, binding.mipScaleIndex, anisotropy));
+    const uint32_t samplerWord = uint32_t(SamplerSlot(fetch, binding.mipScaleIndex));
     WriteSlot(words, i, array, textureWord, samplerWord);
     if (slots != nullptr) slots[i] = slot;
     if (memoServes) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "headless_video.h"
+#include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
 #include "src/pavik_engine/gpu/render/textures/texture_creation.h"
+#include "xrt/base/cvar.h"
 
 namespace pavik::gpu {
 namespace {
@@ -119,21 +121,35 @@ class SamplerTableTest : public testing_support::HeadlessVideoTest {};
 TEST_F(SamplerTableTest, OneSamplerPerDescriptionAndLinearClampWhenFull) {
   SamplerFields a;
   a.clampU = 2;
-  const int32_t slot = SamplerSlot(Fetch(a), 0, 1);
+  const int32_t slot = SamplerSlot(Fetch(a), 0);
   EXPECT_GE(slot, 2);
-  EXPECT_EQ(SamplerSlot(Fetch(a), 0, 1), slot);
+  EXPECT_EQ(SamplerSlot(Fetch(a), 0), slot);
   FetchConstant sameKey = Fetch(a);
   sameKey[5] |= 0xFFFF000;  // the mip page is not a sampler field
-  EXPECT_EQ(SamplerSlot(sameKey, 0, 1), slot);
+  EXPECT_EQ(SamplerSlot(sameKey, 0), slot);
+
+  // The slot follows the latched anisotropy level, which the table reads
+  // itself: the same words of a mipped texture at 16x name another sampler.
+  SamplerFields mipped = a;
+  mipped.maxLevel = 4;
+  const int32_t ownFiltering = SamplerSlot(Fetch(mipped), 0);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_anisotropic_filtering", "16x"));
+  LatchAnisotropy();
+  const int32_t filtered = SamplerSlot(Fetch(mipped), 0);
+  EXPECT_GE(filtered, 2);
+  EXPECT_NE(filtered, ownFiltering);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_anisotropic_filtering", "Game"));
+  LatchAnisotropy();
+  EXPECT_EQ(SamplerSlot(Fetch(mipped), 0), ownFiltering);
 
   auto& used = video().samplerSlotsUsed;
   const auto saved = used;
   for (uint32_t i = 0; i < kBindlessSamplerCount; ++i) used.Set(i);
   SamplerFields b;
   b.clampU = 1;
-  EXPECT_EQ(SamplerSlot(Fetch(b), 0, 1), 0);
+  EXPECT_EQ(SamplerSlot(Fetch(b), 0), 0);
   b.clampV = 1;
-  EXPECT_EQ(SamplerSlot(Fetch(b), 0, 1), 0);
+  EXPECT_EQ(SamplerSlot(Fetch(b), 0), 0);
   used = saved;
 }
 
