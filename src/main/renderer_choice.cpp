@@ -17,11 +17,10 @@ XRT_DEFINE_SETTING(std::string, orvane_renderer, "default", "Orvane",
 bool ComputeRendererIsPavik() { return orvane_renderer() == "pavik"; }
 
 bool RendererIsPavik() {
-  static const bool answer = [] {
-    const bool pavik = ComputeRendererIsPavik();
-    pavik::gpu::SetPavikRendererChosen(pavik);
-    return pavik;
-  }();
+  static const bool answer = ComputeRendererIsPavik();
+  // Each call, after the one-time evaluation, puts the answer into the cache
+  // byte: +1 for Pavik, -1 for the default renderer.
+  pavik::gpu::SetPavikRendererChosen(answer);
   return answer;
 }
 

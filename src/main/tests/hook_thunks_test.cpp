@@ -22,12 +22,12 @@ constexpr uint32_t kMarker = 0x5A5A5A5A;
 
 class ThunkTest : public pavik::gpu::testing_support::ResourceFixture {
  protected:
-  ThunkTest() : saved_choice_(pavik::gpu::g_renderer_flag.load()) {
+  ThunkTest() : saved_choice_(pavik::gpu::renderer_is_pavik_cache.load()) {
     pavik::gpu::SetPavikRendererChosen(true);
     SetBuild(kSelaRuzareraBuild);
     BindImage(ThisImage(), ImageInfo());
   }
-  ~ThunkTest() override { pavik::gpu::g_renderer_flag.store(saved_choice_); }
+  ~ThunkTest() override { pavik::gpu::renderer_is_pavik_cache.store(saved_choice_); }
 
   // A record of `words` marker words.
   uint32_t Record(uint32_t words) {

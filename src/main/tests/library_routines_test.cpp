@@ -43,7 +43,7 @@ std::span<const LibraryRoutine> ProgramTable() {
 // sampler 2. The module calls with one, the main image with the other.
 class LibraryRoutinesTest : public module::ModuleTest {
  protected:
-  LibraryRoutinesTest() : saved_choice_(pavik::gpu::g_renderer_flag.load()) {
+  LibraryRoutinesTest() : saved_choice_(pavik::gpu::renderer_is_pavik_cache.load()) {
     pavik::gpu::SetPavikRendererChosen(true);
     MainImageInfo();
     texture_ = Alloc(64);
@@ -52,7 +52,7 @@ class LibraryRoutinesTest : public module::ModuleTest {
     module_device_ = GuestDeviceRef::FromGuest(pavik::gpu::records::AllocPhysicalBlock(kDeviceRecordSize));
     main_device_ = GuestDeviceRef::FromGuest(pavik::gpu::records::AllocPhysicalBlock(kDeviceRecordSize));
   }
-  ~LibraryRoutinesTest() override { pavik::gpu::g_renderer_flag.store(saved_choice_); }
+  ~LibraryRoutinesTest() override { pavik::gpu::renderer_is_pavik_cache.store(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
     pavik::gpu::testing_support::PrepareForStateRows(state, depth_surface_, texture_, kSampler);

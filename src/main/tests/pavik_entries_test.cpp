@@ -25,7 +25,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
  protected:
   static constexpr uint32_t kSampler = 2;
 
-  PavikEntriesTest() : saved_choice_(g_renderer_flag.load()) {
+  PavikEntriesTest() : saved_choice_(renderer_is_pavik_cache.load()) {
     SetPavikRendererChosen(true);
     MainImageInfo();
     other_ = GuestDeviceRef::FromGuest(records::AllocPhysicalBlock(kDeviceRecordSize));
@@ -34,7 +34,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
     Prepare(d());
     Prepare(*other_.host);
   }
-  ~PavikEntriesTest() override { g_renderer_flag.store(saved_choice_); }
+  ~PavikEntriesTest() override { renderer_is_pavik_cache.store(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
     pavik::gpu::testing_support::PrepareForStateRows(state, depth_surface_, texture_, kSampler);

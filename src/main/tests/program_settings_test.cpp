@@ -129,9 +129,13 @@ TEST(ProgramSettingsTest, EachShaderToolSwitchAsksForAToolMode) {
 
 TEST(RendererChoiceTest, AnswerIsFixedByTheFirstQuestion) {
   ASSERT_TRUE(xrt::cvar::SetFlagByName("orvane_renderer", "default"));
-  EXPECT_EQ(pavik::gpu::g_renderer_flag.load(), 0);
+  EXPECT_EQ(pavik::gpu::renderer_is_pavik_cache.load(), 0);
   EXPECT_FALSE(RendererIsPavik());
-  EXPECT_EQ(pavik::gpu::g_renderer_flag.load(), -1);
+  EXPECT_EQ(pavik::gpu::renderer_is_pavik_cache.load(), -1);
+  // A later question stores the fixed answer again.
+  pavik::gpu::renderer_is_pavik_cache.store(0);
+  EXPECT_FALSE(RendererIsPavik());
+  EXPECT_EQ(pavik::gpu::renderer_is_pavik_cache.load(), -1);
   ASSERT_TRUE(xrt::cvar::SetFlagByName("orvane_renderer", "pavik"));
   EXPECT_TRUE(ComputeRendererIsPavik());
   EXPECT_FALSE(RendererIsPavik());

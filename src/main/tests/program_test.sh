@@ -72,6 +72,20 @@ expect_line "Launcher: the renderer did not start, so no setup screen; the SDK r
 expect_line "[core] [error] --game_data_root does not exist: $dir/assets"
 grep -q "Game directory: $dir/assets" "$out" || fail "$name: no game directory line"
 
+# The game data folder must be a folder, and the entry image in it a file.
+name=game_data_is_a_file
+mkdir -p "$work/$name"
+printf 'not a folder' >"$work/$name/game"
+run "$name" -- --orvane_renderer=pavik --game_data_root="$work/$name/game"
+expect_code 1
+expect_line "[core] [error] --game_data_root does not exist: $dir/game"
+
+name=entry_image_is_a_folder
+mkdir -p "$work/$name/game/default.xex"
+run "$name" -- --orvane_renderer=pavik --game_data_root="$work/$name/game"
+expect_code 1
+expect_line "[core] [error] Entrypoint XEX not found: $dir/game/default.xex"
+
 # 3. The stamp mode stamps a shader package and ends there, without a
 # window or a display: 0 when the stamp is written, 1 with the reason on
 # standard error when there is no package to stamp.

@@ -43,12 +43,12 @@ class LogCaptureSink final : public spdlog::sinks::base_sink<std::mutex>, public
   void flush_() override {}
 
  private:
-  // Guards the ring against its readers; taken inside the base sink's mutex.
-  mutable std::mutex ring_mutex_;
   std::array<LogEntry, kCapacity> entries_{};
   uint64_t write_index_ = 0;
   uint64_t count_ = 0;
   uint64_t total_ = 0;
+  // Guards the ring against its readers; taken inside the base sink's mutex.
+  mutable std::mutex ring_mutex_;
 };
 
 }  // namespace xrt

@@ -26,16 +26,16 @@ extern const std::array<std::string_view, kHookCount> kHookNames;
 // program's one-time decision, which stores +1 or -1 here; the value then
 // never changes. Read in line, as every guest call of a library routine
 // asks it.
-inline std::atomic<int8_t> g_renderer_flag{0};
+inline std::atomic<int8_t> renderer_is_pavik_cache{0};
 // The program's decision (thread-safe, once per process); given before any
 // image can call a hook.
 inline std::atomic<bool (*)()> g_renderer_decision{nullptr};
 inline void SetRendererDecision(bool (*decide)()) { g_renderer_decision.store(decide, std::memory_order_release); }
 inline void SetPavikRendererChosen(bool chosen) {
-  g_renderer_flag.store(chosen ? 1 : -1, std::memory_order_relaxed);
+  renderer_is_pavik_cache.store(chosen ? 1 : -1, std::memory_order_relaxed);
 }
 inline bool PavikRendererChosen() {
-  const int8_t known = g_renderer_flag.load(std::memory_order_relaxed);
+  const int8_t known = renderer_is_pavik_cache.load(std::memory_order_relaxed);
   if (known != 0) [[likely]] return known > 0;
   bool (*const decide)() = g_renderer_decision.load(std::memory_order_acquire);
   if (decide == nullptr) return false;

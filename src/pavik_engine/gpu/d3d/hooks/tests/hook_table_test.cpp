@@ -22,8 +22,8 @@ namespace {
 // Decides the renderer choice for one test and puts the previous one back.
 class RendererFlag {
  public:
-  explicit RendererFlag(bool pavik) : saved_(g_renderer_flag.load()) { SetPavikRendererChosen(pavik); }
-  ~RendererFlag() { g_renderer_flag.store(saved_); }
+  explicit RendererFlag(bool pavik) : saved_(renderer_is_pavik_cache.load()) { SetPavikRendererChosen(pavik); }
+  ~RendererFlag() { renderer_is_pavik_cache.store(saved_); }
 
  private:
   int8_t saved_;
@@ -50,11 +50,11 @@ TEST_F(HookTableTest, TheFirstCallerDecidesAnUnknownRenderer) {
   static int asked = 0;
   asked = 0;
   SetRendererDecision([] { return ++asked, true; });
-  g_renderer_flag.store(0);
+  renderer_is_pavik_cache.store(0);
   int32_t count = 0;
   EXPECT_EQ(OrvanePavikEntries(&count), HookTable.data());
   EXPECT_EQ(count, 45);
-  EXPECT_EQ(g_renderer_flag.load(), 1);
+  EXPECT_EQ(renderer_is_pavik_cache.load(), 1);
   EXPECT_EQ(OrvanePavikEntries(nullptr), HookTable.data());
   EXPECT_EQ(asked, 1);  // decided once, then read from the flag
   SetRendererDecision(nullptr);
