@@ -270,21 +270,6 @@ VkDeviceAddress BufferAddress(RenderBufferReference reference) {
   return reference.ref != nullptr ? reference.ref->getDeviceAddress() + reference.offset : 0;
 }
 
-// The pipeline stages that a set of rhi barrier stages stands for.
-VkPipelineStageFlags toStageMask(RenderBarrierStages stages, bool raytracing) {
-  if (stages == RenderBarrierStage::NONE) {
-    return VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
-  }
-  VkPipelineStageFlags mask = 0;
-  if (stages & RenderBarrierStage::GRAPHICS) mask |= VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT;
-  if (stages & RenderBarrierStage::COMPUTE) {
-    mask |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
-    if (raytracing) mask |= VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR;
-  }
-  if (stages & RenderBarrierStage::COPY) mask |= VK_PIPELINE_STAGE_TRANSFER_BIT;
-  return mask;
-}
-
 constexpr VkAccessFlags kFullAccess = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
 constexpr VkAccessFlags kTransferAccess = VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
 constexpr VkAccessFlags kGraphicsOnlyAccess = 0x796;
@@ -366,6 +351,17 @@ void TextureBarrierAccess(RenderTextureLayout oldLayout, RenderTextureLayout new
 }
 
 }  // namespace
+
+VkPipelineStageFlags BarrierStageMask(RenderBarrierStages stages, bool source, bool raytracing) {
+  VkPipelineStageFlags mask = source ? VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT : VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT;
+  if (stages & RenderBarrierStage::GRAPHICS) mask |= VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT;
+  if (stages & RenderBarrierStage::COMPUTE) {
+    mask |= VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
+    if (raytracing) mask |= VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR;
+  }
+  if (stages & RenderBarrierStage::COPY) mask |= VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_HOST_BIT;
+  return mask;
+}
 
 void SetPipelineCacheFile(const std::string& path, const std::string& key) {
   PipelineCacheLocation& location = CacheLocation();
@@ -1679,6 +1675,13 @@ void VulkanCommandList::endActiveRenderPass() {
 void VulkanCommandList::barriers(RenderBarrierStages stages, const RenderBufferBarrier* bufferBarriersIn,
                                  uint32_t bufferBarriersCount, const RenderTextureBarrier* textureBarriersIn,
                                  uint32_t textureBarriersCount) {
+  // A call without barriers has two readings: as the renderer's use of the
+  // interface states the operation, it ends an open render pass first and
+  // records a pipeline barrier only when there is one; as the command list
+  // states what it relies on, a call with no barriers at all does nothing
+  // and leaves the render pass open. The command list's reading holds: the
+  // list's render-pass handling is built on it, and no caller asks an empty
+  // call to end the pass.
   if (bufferBarriersCount == 0 && textureBarriersCount == 0) {
     return;
   }
@@ -1686,7 +1689,7 @@ void VulkanCommandList::barriers(RenderBarrierStages stages, const RenderBufferB
   const bool precise = g_preciseBarriers.load(std::memory_order_relaxed);
   const bool raytracing = device()->capabilities.raytracing;
   VkPipelineStageFlags srcStages = 0;
-  const VkPipelineStageFlags dstStages = toStageMask(stages, raytracing);
+  const VkPipelineStageFlags dstStages = BarrierStageMask(stages, false, raytracing);
   bufferBarriers.clear();
   imageBarriers.clear();
   for (uint32_t i = 0; i < bufferBarriersCount; i++) {
@@ -1705,7 +1708,7 @@ void VulkanCommandList::barriers(RenderBarrierStages stages, const RenderBufferB
     barrier.offset = 0;
     barrier.size = buffer->desc.size;
     bufferBarriers.push_back(barrier);
-    srcStages |= toStageMask(buffer->barrierStages, raytracing);
+    srcStages |= BarrierStageMask(buffer->barrierStages, true, raytracing);
     buffer->barrierStages = stages;
     buffer->barrierAccess = access != 0 ? access : (RenderBufferAccess::READ | RenderBufferAccess::WRITE);
   }
@@ -1728,7 +1731,7 @@ void VulkanCommandList::barriers(RenderBarrierStages stages, const RenderBufferB
     barrier.subresourceRange.levelCount = texture->desc.mipLevels;
     barrier.subresourceRange.layerCount = texture->desc.arraySize;
     imageBarriers.push_back(barrier);
-    srcStages |= toStageMask(texture->barrierStages, raytracing);
+    srcStages |= BarrierStageMask(texture->barrierStages, true, raytracing);
     texture->textureLayout = layout;
     texture->barrierStages = stages;
   }

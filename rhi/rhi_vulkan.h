@@ -518,6 +518,14 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* renderTarget
 // capabilities (0 when none does).
 std::array<uint32_t, 3> ChooseQueueFamilies(const std::vector<VkQueueFamilyProperties>& families);
 
+// The pipeline stages of a barrier's side for rhi barrier stages: on the
+// source side (a resource's remembered stages) top of pipe, on the
+// destination side (the command's stages) bottom of pipe, each with the
+// device's graphics stages for graphics, the compute stages (ray tracing
+// among them when the device has it) for compute, and transfer and host for
+// copy. A resource no barrier has named yet waits on nothing.
+VkPipelineStageFlags BarrierStageMask(RenderBarrierStages stages, bool source, bool raytracing);
+
 // 8-bit indices as 16-bit ones, for devices without 8-bit index buffers.
 void WidenIndices8To16(const uint8_t* source, uint16_t* destination, size_t count);
 

@@ -108,6 +108,37 @@ TEST(WidenIndicesTest, EightBitIndicesBecomeSixteenBit) {
   EXPECT_EQ(widened[2], 2u);
 }
 
+TEST(BarrierStageMaskTest, SourceFromTopOfPipeDestinationToBottomOfPipe) {
+  constexpr VkPipelineStageFlags kTop = VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT;
+  constexpr VkPipelineStageFlags kBottom = VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT;
+  constexpr VkPipelineStageFlags kGraphics = VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT;
+  constexpr VkPipelineStageFlags kCompute = VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
+  constexpr VkPipelineStageFlags kRays = VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR;
+  constexpr VkPipelineStageFlags kCopy = VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_HOST_BIT;
+  const struct {
+    RenderBarrierStages stages;
+    bool source;
+    bool raytracing;
+    VkPipelineStageFlags mask;
+  } cases[] = {
+      {RenderBarrierStage::NONE, true, false, kTop},
+      {RenderBarrierStage::NONE, false, false, kBottom},
+      {RenderBarrierStage::GRAPHICS, true, false, kTop | kGraphics},
+      {RenderBarrierStage::GRAPHICS, false, false, kBottom | kGraphics},
+      {RenderBarrierStage::COMPUTE, true, false, kTop | kCompute},
+      {RenderBarrierStage::COMPUTE, false, true, kBottom | kCompute | kRays},
+      {RenderBarrierStage::COPY, true, false, kTop | kCopy},
+      {RenderBarrierStage::COPY, false, false, kBottom | kCopy},
+      {RenderBarrierStage::GRAPHICS | RenderBarrierStage::COMPUTE | RenderBarrierStage::COPY, true, true,
+       kTop | kGraphics | kCompute | kRays | kCopy},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BarrierStageMask(c.stages, c.source, c.raytracing), c.mask)
+        << "stages " << c.stages << (c.source ? " as source" : " as destination")
+        << (c.raytracing ? ", ray tracing" : "");
+  }
+}
+
 class VulkanPreciseBarrierTest : public VulkanCommandListTest {
  protected:
   void SetUp() override {

@@ -6,6 +6,9 @@ namespace drune::display_sync {
 
 using xrt::cvar::FlagRegistrar;
 
+// The first setting's help is a note on why the release is off, with the
+// dates of the test runs behind it; those dates are known nowhere, so the
+// note names the runs without them.
 XRT_DEFINE_SETTING(bool, drune_display_sync, false, "Drune/Enhancements",
                    "Display-locked frame release, off by default: a thread follows the display's vertical-sync "
                    "event, the frame limiter releases each frame at a refresh plus a phase, a frame that ends late "

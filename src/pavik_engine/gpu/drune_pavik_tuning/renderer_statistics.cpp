@@ -111,6 +111,13 @@ void WriteReport(StatsState& stats, double elapsed, int32_t ab_target) {
     if (!snapshot.empty()) XRT_LOG_INFO(log, "[pavik] {}", snapshot);
   }
 
+  // The store-card lines have two readings: as the tuning unit tells its
+  // snapshot's readers, the report fills the snapshot first when it is not
+  // yet taken, as it does for the pushed constants and the depth hand-over;
+  // as the report itself is laid out, the two store-card lines are written
+  // only when the snapshot is already taken at this point. The report's own
+  // reading holds: before anything has filled the snapshot both lines are
+  // left out, and their counters keep counting into the next period.
   const TuningSnapshot& tuning = TuningSnapshotState();
   const bool snapshot_valid = tuning.valid.load(std::memory_order_acquire);
   if (snapshot_valid && tuning.store_cards) {

@@ -218,6 +218,12 @@ void Present(const PresentSource* source) {
   }
 }
 
+// Between the game making its device and its first present there are two
+// readings: as the overlay pump's side states it, a game that has never
+// presented is re-presented every time, as before its device; as the
+// present path states it, what counts is whether the game has a device, so
+// from then on a re-present waits for the stall setting or overlay work.
+// The present path's reading holds: it is this routine's own.
 void PresentStalledFrame() {
   Video& video = Video::Get();
   if (video.stopping) return;

@@ -148,6 +148,11 @@ bool Video::CreateFrameSlot(uint32_t slot) {
   return true;
 }
 
+// As the renderer's start and stop describe this call, it also stops the
+// vertical-blank thread; as the device describes its own shutdown, it only
+// turns present wait off so that the thread stops waiting on presents, and
+// the shell stops the thread itself just before. The device's reading
+// holds: the thread is the shell's to stop, and it is stopped by then.
 void Video::Shutdown() {
   stopping.store(true, std::memory_order_relaxed);
   DisablePresentWait();

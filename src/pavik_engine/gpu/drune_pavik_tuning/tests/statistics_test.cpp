@@ -128,6 +128,23 @@ TEST_F(StatsTest, TheTenSecondReportWritesEveryLineOfItsCounts) {
   EXPECT_TRUE(Lines("[pavik] exponent adjust").empty());
 }
 
+TEST_F(StatsTest, StoreCardLinesWaitForTheSnapshotWhileLaterLinesFillIt) {
+  TuningSnapshotState().valid.store(false);
+  StatsGameFrameAt(now_);
+  CountTextureHash(1 << 20, 0);
+  StatsGameFrameAt(now_ + 10 * kSecond);
+  EXPECT_TRUE(Lines("[pavik] textures without store cards").empty());
+  EXPECT_TRUE(Lines("[pavik] store cards").empty());
+  EXPECT_EQ(Lines("[pavik] pushed constants").size(), 1u) << "the pushed constants fill the snapshot first";
+  EXPECT_TRUE(TuningSnapshotState().valid.load());
+
+  log_.Clear();
+  StatsGameFrameAt(now_ + 20 * kSecond);
+  EXPECT_EQ(Line("[pavik] textures without store cards:"),
+            "[pavik] textures without store cards: 1 hashes (1.00 MB read), 0 dynamic re-uploads (0.00 MB)")
+      << "the count waited for the next report";
+}
+
 TEST_F(StatsTest, LinesThatAreNotLoggedKeepTheirCountsForTheNextReport) {
   spdlog::logger* core = xrt::GetLoggerRaw("core");
   const spdlog::level::level_enum level = core->level();
