@@ -388,6 +388,8 @@ void XGGetTextureLayout_hook(PPCContext& ctx, uint8_t*) {
 
 void D3DResource_GetDimensions_hook(PPCContext& ctx, uint8_t*) {
   const uint32_t texture = Arg(ctx.r3);
+  // No object, no sizes: its fetch constant would be read from the guest's
+  // unmapped first page. The outputs keep what they held.
   if (texture == 0) return;
   const TextureDimensions d = FetchConstantDimensions(texture + 28, false);
   WriteOut(Arg(ctx.r4), d.width);
@@ -397,6 +399,7 @@ void D3DResource_GetDimensions_hook(PPCContext& ctx, uint8_t*) {
 
 void XGGetFetchConstantDimensions_hook(PPCContext& ctx, uint8_t*) {
   const uint32_t fetch = Arg(ctx.r3);
+  // As for an object of 0: a fetch constant at address 0 is not read.
   if (fetch == 0) return;
   const TextureDimensions d = FetchConstantDimensions(fetch, true);
   WriteOut(Arg(ctx.r4), d.width);

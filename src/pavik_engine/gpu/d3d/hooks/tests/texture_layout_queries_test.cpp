@@ -133,6 +133,18 @@ TEST_F(LayoutTest, HeaderFillingAndLevelPlacement) {
   EXPECT_EQ(RebuildFormatWord(texture + 28), request.format);
 }
 
+TEST_F(LayoutTest, DimensionsOfNoObjectWriteNothing) {
+  const uint32_t out = Alloc(12);
+  for (auto hook : {&D3DResource_GetDimensions_hook, &XGGetFetchConstantDimensions_hook}) {
+    Poke<uint32_t>(out, 7), Poke<uint32_t>(out + 4, 7), Poke<uint32_t>(out + 8, 7);
+    ctx().r3 = 0, ctx().r4 = out, ctx().r5 = out + 4, ctx().r6 = out + 8;
+    hook(ctx(), base());
+    EXPECT_EQ(Peek<uint32_t>(out), 7u);
+    EXPECT_EQ(Peek<uint32_t>(out + 4), 7u);
+    EXPECT_EQ(Peek<uint32_t>(out + 8), 7u);
+  }
+}
+
 TEST_F(LayoutTest, MipTailOffsets) {
   struct Row {
     uint32_t format, level, width, height, x, y, z, bytes;
