@@ -220,6 +220,12 @@ class Video {
   void RetireFrameLocked(uint32_t slot);
   void RetireAllFramesLocked();
   void FreeFrameSlotLocked(uint32_t slot);
+  // A game kick neither splits the frame nor advances the command-list
+  // serial. The draw path's account of the Video has the serial advanced at
+  // every kick as well as at every list begun; the frames' own account has
+  // the kick do nothing at all. The frames' account holds: a kick records
+  // and submits nothing, so the list and the state set on it stay as they
+  // were (a mid-frame submit begins its list again, which advances it).
   void KickLocked() {}
 
  private:
