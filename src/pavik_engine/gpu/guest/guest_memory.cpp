@@ -27,6 +27,9 @@ uint8_t* PhysicalToHost(uint32_t physical) {
     CacheGuestMemoryBases();
   }
   uint8_t* base = g_physical_base.load(std::memory_order_relaxed);
+  // A GPU physical address lies below 0x20000000; a word of guest data that
+  // claims more keeps its low 29 bits, so that no address read from the
+  // game reaches past the 512 MiB of the physical mapping.
   return base ? base + (physical & (xrt::memory::kPhysicalSize - 1)) : nullptr;
 }
 

@@ -38,12 +38,19 @@ class RenderLink {
   // Waits up to `milliseconds` for the render thread to complete
   // something; false when it has nothing left to do.
   virtual bool WaitForProgress(uint32_t milliseconds) = 0;
+  // Whether draws, clears and resolves are handed over: the renderer's
+  // Video is ready and not stopping.
+  virtual bool TakesWork() { return true; }
 };
 
 void SetRenderLink(RenderLink* link);
 RenderLink* ActiveRenderLink();
-// The renderer takes work: its render thread runs.
-inline bool RendererReady() { return ActiveRenderLink() != nullptr; }
+// The renderer takes draws, clears and resolves: its render thread runs and
+// its Video is ready and not stopping.
+inline bool RendererReady() {
+  RenderLink* link = ActiveRenderLink();
+  return link != nullptr && link->TakesWork();
+}
 
 // The one store of a guest fence word: aligned, atomic, release order.
 void StoreGuestFence(uint32_t fence_word, uint32_t value);

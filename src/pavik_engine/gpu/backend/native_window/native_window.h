@@ -23,7 +23,10 @@ bool GetNativeRenderWindowSize(int32_t& width, int32_t& height);
 #if defined(_WIN32)
 // EnumWindows callback: `found` points at the result. Takes the first
 // visible, unowned window of this process whose class is "SDL_app"
-// (stopping there), else keeps the first such window of any class.
+// (stopping there), else keeps the first such window of any class. The
+// diagnostics' account of the window search finds only a window of class
+// "SDL_app"; the window's own account falls back to the first visible,
+// unowned window of the process when there is none, and holds.
 BOOL CALLBACK FindGameWindow(HWND window, LPARAM found);
 #endif
 

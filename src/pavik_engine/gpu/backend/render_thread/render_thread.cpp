@@ -83,6 +83,12 @@ class QueueLink final : public RenderLink {
   bool WaitForProgress(uint32_t milliseconds) override {
     return ProcessRenderQueue().WaitForProgress(milliseconds);
   }
+  // From the Video's shutdown on, while the queue still drains, the hooks
+  // hand over no more draws, clears and resolves.
+  bool TakesWork() override {
+    const Video& video = Video::Get();
+    return video.ready && !video.stopping.load(std::memory_order_relaxed);
+  }
 };
 
 QueueLink& Link() {

@@ -148,6 +148,12 @@ void Video::EndFrameLocked(rhi::RenderCommandSemaphore* waitSemaphore,
   FreeFrameSlotLocked(frameIndex);
 }
 
+// A retire waits and collects; it frees nothing. The draw path's account
+// of the retire has it free the slot's deferred releases too (the stream
+// cache's among them), also when the draw path retires the other slot
+// mid-frame for its readbacks; the frames' own account leaves the freeing
+// to FreeFrameSlotLocked, which runs when the slot is next used, and holds:
+// the slot's releases then go at the frame's end either way.
 void Video::RetireFrameLocked(uint32_t slot) {
   if (slot >= kFrameSlotCount || inFlight[slot] == 0) return;
   {

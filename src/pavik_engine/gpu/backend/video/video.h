@@ -220,6 +220,14 @@ class Video {
   void RetireFrameLocked(uint32_t slot);
   void RetireAllFramesLocked();
   void FreeFrameSlotLocked(uint32_t slot);
+  // A game kick neither splits the frame nor advances the command-list
+  // serial. The diagnostics' account of the Video has a kick submit the
+  // commands gathered so far in the middle of the frame, and the draw
+  // path's has it advance the serial; the frames' own account has the kick
+  // do nothing at all, the frame's work going to the GPU only at its end or
+  // at a mid-frame submit. The frames' account holds: the kick records and
+  // submits nothing, so the list and the state set on it stay as they were
+  // (a mid-frame submit begins its list again, which advances the serial).
   void KickLocked() {}
 
  private:

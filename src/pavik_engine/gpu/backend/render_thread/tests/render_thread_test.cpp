@@ -67,6 +67,8 @@ TEST(ProcessRenderThreadTest, TheRenderLinkQueuesOntoTheRenderThreadUntilItStops
   SetCaptureWork(&RunCapture);
   EXPECT_FALSE(RendererReady());
   Start();
+  EXPECT_FALSE(RendererReady()) << "a Video that is not ready takes no draws";
+  Video::Get().ready = true;
   ASSERT_TRUE(RendererReady());
   pavik::gpu::render_thread::QueueCapture(Capture(CaptureOperation::kDraw, 3));
   pavik::gpu::render_thread::QueueLocked([] { Note(VideoMutexHeld() ? "task locked" : "task"); });
@@ -76,7 +78,11 @@ TEST(ProcessRenderThreadTest, TheRenderLinkQueuesOntoTheRenderThreadUntilItStops
   pavik::gpu::render_thread::QueueFrame(0x1000, 7);
   pavik::gpu::render_thread::QueueFrame(0x2000, 8);
   EXPECT_EQ(pavik::gpu::render_thread::CompletedMarker(), 0u);
+  Video::Get().stopping.store(true);
+  EXPECT_FALSE(RendererReady()) << "a stopping Video takes no draws while its queue drains";
+  Video::Get().stopping.store(false);
   Stop();
+  Video::Get().ready = false;
   EXPECT_FALSE(RendererReady());
   EXPECT_EQ(g_log, (std::vector<std::string>{"draw 3 locked", "task locked", "clear 1 locked",
                                              "task", "frame 4096 7", "frame 8192 8"}));

@@ -29,6 +29,8 @@ uint HostEdge(uint guest) {
 
 void main() {
   const uvec2 pixel = gl_GlobalInvocationID.xy;
+  // A scale denominator of 0 would divide by zero in every box edge: such a
+  // pass writes nothing.
   if (pixel.x >= g_Push.width || pixel.y >= g_Push.height || g_Push.scaleDenominator == 0u) return;
   const ivec2 last = textureSize(g_Textures[g_Push.textureIndex], 0) - 1;
   const ivec2 begin = min(ivec2(HostEdge(pixel.x), HostEdge(pixel.y)), last);

@@ -10,6 +10,7 @@ layout(set = 0, binding = 0) uniform texture2D g_Textures[];
 layout(location = 0) out vec4 outColor;
 
 void main() {
+  // An n below 1 reads the one texel: an average of no texels has no value.
   const int n = max(int(g_Push.param0), 1);
   const ivec2 last = textureSize(g_Textures[g_Push.textureIndex], 0) - 1;
   const ivec2 origin = ivec2(gl_FragCoord.xy) * n;

@@ -256,6 +256,7 @@ TEST_F(FixedObjectsTest, TargetReadbackAveragesTheScaledBoxOfEachPixel) {
       {"at scale 1 each pixel is its texel", 2, 2, 1, 1,
        {0xFF, 0x10, 0x20, 0x30, 0xFF, 0x50, 0x60, 0x70, 0xFF, 0x90, 0xA0, 0xB0, 0xFF, 0xD0, 0xE0, 0xF0}},
       {"at scale 2 one pixel averages four texels", 1, 1, 2, 1, {0xFF, 0x70, 0x80, 0x90}},
+      {"a scale denominator of 0 writes nothing", 1, 1, 1, 0, {0xEE, 0xEE, 0xEE, 0xEE}},
   };
   const uint8_t texels[] = {0x10, 0x20, 0x30, 0x00, 0x50, 0x60, 0x70, 0x00,
                             0x90, 0xA0, 0xB0, 0x00, 0xD0, 0xE0, 0xF0, 0x00};
@@ -273,6 +274,8 @@ TEST_F(FixedObjectsTest, TargetReadbackAveragesTheScaledBoxOfEachPixel) {
     desc.heapType = rhi::RenderHeapType::READBACK;
     desc.flags = rhi::RenderBufferFlag::STORAGE | rhi::RenderBufferFlag::UNORDERED_ACCESS;
     std::unique_ptr<rhi::RenderBuffer> words = video().device->createBuffer(desc);
+    std::memset(words->map(), 0xEE, c.words.size());
+    words->unmap();
     std::unique_ptr<rhi::RenderDescriptorSet> wordsSet = video().device->createDescriptorSet(wordsDesc.build());
     wordsSet->setBuffer(0, words.get());
     TargetReadbackPush push = {slot, c.width, c.height, c.numerator, c.denominator, 0, 0, 0};

@@ -48,7 +48,11 @@ struct GuestDeviceState {
   be<uint32_t> fetch_constants[32][6];
   be<uint32_t> constants0[256][4];  // float bits
   be<uint32_t> constants1[256][4];
-  be<uint32_t> bool_constants[8];  // the 256 boolean constants, constant n in bit n % 32 of word n / 32
+  // The 256 boolean constants, constant n in bit n % 32 of word n / 32. The
+  // record's layout gives no place for them, although the draw path reads
+  // them from the captured head; they are taken to follow the second
+  // float-constant area directly.
+  be<uint32_t> bool_constants[8];
   uint8_t unused_10144[224];
   be<uint32_t> surface_info;
   be<uint32_t> color_info0;

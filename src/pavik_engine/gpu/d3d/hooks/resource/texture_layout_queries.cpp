@@ -31,6 +31,15 @@ uint32_t HeightAlignment(BlockSize block, uint32_t dimension) {
   return dimension != 0 ? block.height * 32 : block.height;
 }
 
+// The shift that turns a tail's y into rows of blocks. The block table
+// keeps the log2 of the block height beside the sizes of formats 49 to 61
+// only; every other format shifts by 0, so the 4 x 4 blocks of formats 18
+// to 20 give their y in texel rows, while their x is divided by the block
+// width like every format's.
+uint32_t TailRowShift(uint32_t format) {
+  return format >= 49 && format <= 61 ? Log2Floor(GetGuestFormatBlockSize(format).height) : 0;
+}
+
 void WriteOut(uint32_t pointer, uint32_t value) {
   if (pointer != 0) WriteGuestWord(pointer, value);
 }
@@ -236,7 +245,7 @@ TailOffset MipTailOffset(uint32_t level, uint32_t width, uint32_t height, uint32
   const BlockSize block = GetGuestFormatBlockSize(format);
   TailOffset offset;
   offset.x = x / block.width;
-  offset.y = y >> Log2Floor(block.height);
+  offset.y = y >> TailRowShift(format);
   offset.z = static_cast<uint32_t>(z);
   offset.bytes = slice_pitch * offset.z + row_pitch * y +
                  FormatBitsPerTexel(format) * block.width * x / 8;
@@ -379,6 +388,8 @@ void XGGetTextureLayout_hook(PPCContext& ctx, uint8_t*) {
 
 void D3DResource_GetDimensions_hook(PPCContext& ctx, uint8_t*) {
   const uint32_t texture = Arg(ctx.r3);
+  // No object, no sizes: its fetch constant would be read from the guest's
+  // unmapped first page. The outputs keep what they held.
   if (texture == 0) return;
   const TextureDimensions d = FetchConstantDimensions(texture + 28, false);
   WriteOut(Arg(ctx.r4), d.width);
@@ -388,6 +399,7 @@ void D3DResource_GetDimensions_hook(PPCContext& ctx, uint8_t*) {
 
 void XGGetFetchConstantDimensions_hook(PPCContext& ctx, uint8_t*) {
   const uint32_t fetch = Arg(ctx.r3);
+  // As for an object of 0: a fetch constant at address 0 is not read.
   if (fetch == 0) return;
   const TextureDimensions d = FetchConstantDimensions(fetch, true);
   WriteOut(Arg(ctx.r4), d.width);

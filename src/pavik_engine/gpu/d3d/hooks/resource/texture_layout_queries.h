@@ -70,7 +70,15 @@ struct LevelPlacement {
   uint32_t width = 0, height = 0, depth = 0;
 };
 
-// Where level `level` of face `face` of the texture object lies.
+// Where level `level` of face `face` of the texture object lies. The
+// description hooks read a level through it as well. The layout rules also
+// give a level description of its own for them: rows and row bytes from the
+// padded power-of-two sizes shifted right by the level (the level held at
+// the packed tail's), and a size rounded up to 4 KiB except for volumes and
+// for linear 2D and 1D textures at levels 0 and 1. The surface and volume
+// description hooks are given the placement instead. The placement holds:
+// the sizes those hooks write come out alike by both rules, and the tiling
+// description's rows and pitches stay those a lock of the level uses.
 LevelPlacement PlaceTextureLevel(uint32_t texture, uint32_t face, uint32_t level);
 
 struct TailOffset {

@@ -79,7 +79,12 @@ struct ShaderRecord {
 static_assert(sizeof(ShaderRecord) <= kShaderRecordSize);
 
 // 64-bit FNV-1a of a host layout: location, format, stream and offset of
-// each attribute, then the 16 stream strides, 32 bits at a time.
+// each attribute, then the 16 stream strides, 32 bits at a time. The draw
+// path's account of the declaration record has the hash taken over the
+// layout's per-stream host elements and the strides; the record's own
+// account takes the attributes, and holds: the attributes carry what the
+// pipeline's vertex input is built from, and the hash is the layout's
+// identity in the pipeline key.
 uint64_t HashVertexLayout(const HostVertexLayout& layout);
 
 // The sizes of a shader container's header, checked against the bounds a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
@@ -132,19 +133,36 @@ TEST_F(LayoutTest, HeaderFillingAndLevelPlacement) {
   EXPECT_EQ(RebuildFormatWord(texture + 28), request.format);
 }
 
+TEST_F(LayoutTest, DimensionsOfNoObjectWriteNothing) {
+  const uint32_t out = Alloc(12);
+  for (auto hook : {&D3DResource_GetDimensions_hook, &XGGetFetchConstantDimensions_hook}) {
+    Poke<uint32_t>(out, 7), Poke<uint32_t>(out + 4, 7), Poke<uint32_t>(out + 8, 7);
+    ctx().r3 = 0, ctx().r4 = out, ctx().r5 = out + 4, ctx().r6 = out + 8;
+    hook(ctx(), base());
+    EXPECT_EQ(Peek<uint32_t>(out), 7u);
+    EXPECT_EQ(Peek<uint32_t>(out + 4), 7u);
+    EXPECT_EQ(Peek<uint32_t>(out + 8), 7u);
+  }
+}
+
 TEST_F(LayoutTest, MipTailOffsets) {
   struct Row {
-    uint32_t level, width, height, x, y, z, bytes;
+    uint32_t format, level, width, height, x, y, z, bytes;
   };
-  // A 16 x 16 tail of 32-bit texels, 64-byte rows.
-  for (const Row& row : {Row{0, 16, 16, 16, 0, 0, 64}, Row{1, 16, 16, 8, 0, 0, 32},
-                         Row{3, 16, 16, 0, 8, 0, 8 * 64}, Row{1, 32, 16, 0, 8, 0, 8 * 64},
-                         Row{4, 32, 16, 8, 0, 0, 32}}) {
-    const TailOffset t = MipTailOffset(row.level, row.width, row.height, 1, 64, 4096, 6);
-    EXPECT_EQ(t.x, row.x) << row.level << " " << row.width;
-    EXPECT_EQ(t.y, row.y) << row.level << " " << row.width;
-    EXPECT_EQ(t.z, row.z) << row.level << " " << row.width;
-    EXPECT_EQ(t.bytes, row.bytes) << row.level << " " << row.width;
+  // Tails with 64-byte rows: of 32-bit texels (format 6), of 4 x 4 blocks
+  // whose y stays in texel rows (format 18, 4 bits per texel) and of 4 x 4
+  // blocks whose y counts rows of blocks (format 52, 8 bits per texel).
+  for (const Row& row : {Row{6, 0, 16, 16, 16, 0, 0, 64}, Row{6, 1, 16, 16, 8, 0, 0, 32},
+                         Row{6, 3, 16, 16, 0, 8, 0, 8 * 64}, Row{6, 1, 32, 16, 0, 8, 0, 8 * 64},
+                         Row{6, 4, 32, 16, 8, 0, 0, 32}, Row{18, 0, 16, 16, 4, 0, 0, 32},
+                         Row{18, 1, 32, 16, 0, 8, 0, 8 * 64}, Row{52, 1, 32, 16, 0, 2, 0, 8 * 64}}) {
+    const TailOffset t = MipTailOffset(row.level, row.width, row.height, 1, 64, 4096, row.format);
+    const std::string name = std::to_string(row.format) + "/" + std::to_string(row.level) + "/" +
+                             std::to_string(row.width);
+    EXPECT_EQ(t.x, row.x) << name;
+    EXPECT_EQ(t.y, row.y) << name;
+    EXPECT_EQ(t.z, row.z) << name;
+    EXPECT_EQ(t.bytes, row.bytes) << name;
   }
 }
 
