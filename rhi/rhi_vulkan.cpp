@@ -353,6 +353,13 @@ void TextureBarrierAccess(RenderTextureLayout oldLayout, RenderTextureLayout new
 }  // namespace
 
 VkPipelineStageFlags BarrierStageMask(RenderBarrierStages stages, bool source, bool raytracing) {
+  // A resource no barrier has named yet would wait from the top of the pipe
+  // alone, that is on nothing. A swap-chain image's first transition would
+  // then run before the acquire semaphore's wait, which holds back only the
+  // colour output stage, while the presentation engine may still read the
+  // image: a torn or corrupted picture. Such a resource waits on all earlier
+  // commands instead.
+  if (source && stages == RenderBarrierStage::NONE) return VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
   VkPipelineStageFlags mask = source ? VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT : VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT;
   if (stages & RenderBarrierStage::GRAPHICS) mask |= VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT;
   if (stages & RenderBarrierStage::COMPUTE) {

@@ -523,7 +523,7 @@ std::array<uint32_t, 3> ChooseQueueFamilies(const std::vector<VkQueueFamilyPrope
 // destination side (the command's stages) bottom of pipe, each with the
 // device's graphics stages for graphics, the compute stages (ray tracing
 // among them when the device has it) for compute, and transfer and host for
-// copy. A resource no barrier has named yet waits on nothing.
+// copy. A resource no barrier has named yet waits on all earlier commands.
 VkPipelineStageFlags BarrierStageMask(RenderBarrierStages stages, bool source, bool raytracing);
 
 // 8-bit indices as 16-bit ones, for devices without 8-bit index buffers.

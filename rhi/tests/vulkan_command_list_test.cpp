@@ -121,7 +121,7 @@ TEST(BarrierStageMaskTest, SourceFromTopOfPipeDestinationToBottomOfPipe) {
     bool raytracing;
     VkPipelineStageFlags mask;
   } cases[] = {
-      {RenderBarrierStage::NONE, true, false, kTop},
+      {RenderBarrierStage::NONE, true, false, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT},
       {RenderBarrierStage::NONE, false, false, kBottom},
       {RenderBarrierStage::GRAPHICS, true, false, kTop | kGraphics},
       {RenderBarrierStage::GRAPHICS, false, false, kBottom | kGraphics},
