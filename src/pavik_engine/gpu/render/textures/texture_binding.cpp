@@ -5,6 +5,7 @@
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/draw/geometry/resolves.h"
 #include "src/pavik_engine/gpu/render/textures/resolve_targets.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_creation.h"
@@ -150,7 +151,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       const FetchSize size = FetchConstantSize(h);
       if (r != nullptr && r->depthWords != nullptr && r->width == size.width && r->height == size.height) {
         wordsSource = r;
-        PrepareDepthWords(*r);
+        PrepareDepthWordsTexture(*r);
         if (note != nullptr) note->samplesDepthWords = true;
       }
     }

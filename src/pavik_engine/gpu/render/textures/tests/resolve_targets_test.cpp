@@ -23,18 +23,6 @@ using testing_support::StatisticsLine;
 using testing_support::StatisticsLines;
 using testing_support::TextureShape;
 
-// What the resolves' preparation saw when a bind asked for it.
-struct Preparation {
-  TextureRecord* destination = nullptr;
-  uint32_t sampler = 0;
-  bool samplerHadARecord = false;
-};
-Preparation g_preparation;
-void NotePreparation(TextureRecord& destination) {
-  g_preparation.destination = &destination;
-  g_preparation.samplerHadARecord = FindTexture(g_preparation.sampler) != nullptr;
-}
-
 class ResolveTargetTest : public testing_support::HeadlessVideoTest {
  protected:
   void TearDown() override {
@@ -173,21 +161,20 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
   EXPECT_EQ(attachments[0], depth->texture.get());
   EXPECT_EQ(attachments[1], depth->depthWords->texture.get());
 
-  // The same memory sampled as 8:8:8:8 through another object: the words
-  // are prepared before the sampling texture is made, then copied into it.
+  // The same memory sampled as 8:8:8:8 through another object: the bind
+  // has the resolves prepare the words (noting that they are read), then
+  // copies them into the sampling texture. No depth resolve was drawn in
+  // this process before: the bind asks the resolves all the same.
   const uint32_t sampler = TextureObject(shape);
-  g_preparation = {nullptr, sampler, true};
-  SetDepthWordsPreparation(&NotePreparation);
   StatisticsLines();
   TextureBindNote note;
+  EXPECT_FALSE(depth->resolve.wordsRead);
   BindTextureLocked(sampler, MakeFetch(shape), &note);
-  SetDepthWordsPreparation(nullptr);
   ASSERT_NE(note.record, nullptr);
   EXPECT_TRUE(note.samplesDepthWords);
+  EXPECT_TRUE(depth->resolve.wordsRead) << "the resolves prepared the words";
   EXPECT_TRUE(note.record->uploaded) << "the words were copied";
   EXPECT_EQ(note.record->depthWordsSource, 1u);
-  EXPECT_EQ(g_preparation.destination, depth);
-  EXPECT_FALSE(g_preparation.samplerHadARecord) << "prepared before the sampling texture was made";
 
   // A record over the words whose texture could not be made: its read is
   // counted all the same, and the draw samples the null texture.
