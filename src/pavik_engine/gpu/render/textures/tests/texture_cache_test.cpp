@@ -2,6 +2,7 @@
 // textures) and its eviction rules.
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <random>
 
@@ -131,6 +132,29 @@ TEST_F(TextureCacheTest, ATextureChangedAtTwoChecksInARowIsVolatileUntilAPeriodi
   EXPECT_EQ(StatisticsLine(StatisticsLines(), "[pavik] textures without store cards"),
             "[pavik] textures without store cards: 4 hashes (0.02 MB read), 30 dynamic re-uploads (0.12 MB)");
   EXPECT_EQ(record.storedHash, GuestHash());
+}
+
+// Both content hashes read a range from its page for its size, but not past
+// the end of the 512 MB physical range: a base or mip range reaching two
+// pages past it hashes as the range cut at the last page.
+TEST_F(TextureCacheTest, HashedRangesEndWithPhysicalMemory) {
+  constexpr uint32_t kLastPage = 0x1FFFF;
+  uint8_t* last = PhysicalPage(kLastPage);
+  for (uint32_t i = 0; i < 4096; ++i) last[i] = uint8_t(random_());
+  for (const bool mip : {false, true}) {
+    TextureRecord reaching, cut;
+    for (TextureRecord* r : {&reaching, &cut}) {
+      r->extentsKnown = true;
+      (mip ? r->mipPage : r->basePage) = kLastPage;
+      (mip ? r->mipSize : r->baseSize) = r == &reaching ? 3 * 4096 : 4096;
+    }
+    uint64_t bytes = 0;
+    EXPECT_EQ(HashTextureData(reaching, bytes), XXH3_64bits(last, 4096)) << (mip ? "mip" : "base");
+    EXPECT_EQ(bytes, 4096u) << (mip ? "mip" : "base");
+    uint64_t cutBytes = 0;
+    EXPECT_EQ(SampledTextureHash(reaching, bytes), SampledTextureHash(cut, cutBytes)) << (mip ? "mip" : "base");
+    EXPECT_EQ(bytes, cutBytes) << (mip ? "mip" : "base");
+  }
 }
 
 class TextureEvictionTest : public testing_support::HeadlessVideoTest {
