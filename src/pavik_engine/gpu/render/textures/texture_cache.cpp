@@ -198,10 +198,7 @@ TextureRecord::~TextureRecord() = default;
 void TextureRecord::ReleaseResources() {
   Video& video = Video::Get();
   NoteTextureChange();
-  if (linkedSurface != nullptr) {
-    if (linkedSurface->linkedTextures > 0) --linkedSurface->linkedTextures;
-    linkedSurface = nullptr;
-  }
+  UnlinkResolve();
   ReleaseSlot(video, slot);
   ReleaseKeyedViews(video, swizzleViews);
   ReleaseSlot(video, secondSlot);
@@ -217,6 +214,12 @@ void TextureRecord::ReleaseResources() {
     EraseFromIndex(DepthWordsIndex(), this);
   }
   if (isResolveDestination) EraseFromIndex(ResolveDestinationIndex(), this);
+}
+
+void TextureRecord::UnlinkResolve() {
+  if (linkedSurface == nullptr) return;
+  if (linkedSurface->linkedTextures > 0) --linkedSurface->linkedTextures;
+  linkedSurface = nullptr;
 }
 
 TextureRecord* FindTexture(uint32_t address) {
