@@ -8,6 +8,7 @@
 #include "headless_video.h"
 #include "rhi/rhi_vulkan.h"
 #include "src/pavik_engine/gpu/backend/video/fixed_shaders.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/render/textures/texture_binding.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
@@ -143,6 +144,29 @@ TEST_F(ResolveTargetTest, AStackedTextureOfOneLayerHasTwo) {
   EXPECT_EQ(binding.dimensionKind, 2u);
   EXPECT_TRUE(binding.stacked);
   EXPECT_EQ(static_cast<rhi::VulkanTexture&>(*note.record->texture).desc.arraySize, 2u);
+}
+
+// While a frame is traced, the first bind of a resolved texture in the
+// frame says so, once.
+TEST_F(ResolveTargetTest, ATracedFrameNamesTheFirstBindOfAResolvedTexture) {
+  const TextureShape shape = Shape(32, 32, 0x5800);
+  const uint32_t object = TextureObject(shape);
+  ASSERT_NE(ResolveTargetFor(object, rhi::RenderFormat::R8G8B8A8_UNORM, 0, nullptr), nullptr);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_diag_resolve_trace", "true"));
+  // The frame step: the texture frame, then the trace's start.
+  AdvanceTextureFrame();
+  const uint64_t at = uint64_t{1} << 62;  // far from any earlier trace
+  drune::pavik_gpu::ResolveTraceFrameStartAt(at);
+  ASSERT_TRUE(drune::pavik_gpu::TraceActive());
+  xrt::testkit::LogRecorder log;
+  BindTextureLocked(object, MakeFetch(shape), nullptr);
+  BindTextureLocked(object, MakeFetch(shape), nullptr);
+  drune::pavik_gpu::ResolveTraceFrameStartAt(at);  // the traced frame ends
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_diag_resolve_trace", "false"));
+  const std::string line = fmt::format("[trace] sample resolved {:08X} (32x32 levels 1 fmt 20)", object);
+  uint32_t traced = 0;
+  for (const xrt::testkit::LogLine& l : log.lines()) traced += l.text.find(line) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(traced, 1u);
 }
 
 TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
