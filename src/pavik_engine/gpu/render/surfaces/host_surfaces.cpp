@@ -7,11 +7,11 @@
 #include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "src/pavik_engine/gpu/backend/backend/device_diagnostics.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/surfaces/fnv_hash.h"
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
-#include "src/pavik_engine/gpu/render/surfaces/resource_tuning.h"
 
 namespace pavik::gpu {
 namespace {
@@ -125,7 +125,7 @@ Surface* GetHostSurface(uint32_t address) {
   EnsureResolutionLatchedLocked();
   const uint8_t* words = GuestToHost(address + 24);
   if (words == nullptr) return nullptr;
-  const bool memos = CurrentResourceTuning().cpuMemos;
+  const bool memos = drune::pavik_gpu::Tuning().cpu_memos.load(std::memory_order_relaxed);
   SurfaceMemoEntry& entry = g_surface_memo[(address * 0x9E3779B1u) >> 26];
   if (memos && entry.surface != nullptr && entry.stamp == SurfaceChangeCount() && entry.address == address) {
     const uint32_t info = LoadBig(words), edram = LoadBig(words + 4), size = LoadBig(words + 12),

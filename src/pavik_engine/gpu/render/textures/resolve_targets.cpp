@@ -211,16 +211,6 @@ TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, c
   return r;
 }
 
-namespace {
-DepthWordsPreparation g_depthWordsPreparation = nullptr;
-}  // namespace
-
-void SetDepthWordsPreparation(DepthWordsPreparation prepare) { g_depthWordsPreparation = prepare; }
-
-void PrepareDepthWords(TextureRecord& destination) {
-  if (g_depthWordsPreparation != nullptr) g_depthWordsPreparation(destination);
-}
-
 void CopyDepthWords(TextureRecord& n, TextureRecord& r) {
   if (n.depthWordsSource == r.resolveCount) return;
   // A sampling record whose texture could not be made has nothing to copy

@@ -26,13 +26,6 @@ TextureRecord* ResolveTargetFor(uint32_t address, rhi::RenderFormat hostFormat, 
 // the framebuffer over both (depthWordsFramebuffer: the float target, then
 // the words).
 TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, const uint8_t* fetchWords);
-// What the resolves do before a texture over a depth resolve's words is
-// bound: they may have left the words out and draw them now. Set by the
-// resolve code at its first depth resolve; null: nothing to prepare.
-using DepthWordsPreparation = void (*)(TextureRecord& destination);
-void SetDepthWordsPreparation(DepthWordsPreparation prepare);
-// Runs that preparation for a destination whose words a bind samples.
-void PrepareDepthWords(TextureRecord& destination);
 // Copies the destination's depth words into the sampling record's texture
 // when they changed since the last copy.
 void CopyDepthWords(TextureRecord& sampling, TextureRecord& destination);

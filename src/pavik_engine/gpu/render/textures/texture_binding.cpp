@@ -2,15 +2,16 @@
 
 #include <atomic>
 
+#include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/draw/geometry/resolves.h"
 #include "src/pavik_engine/gpu/render/textures/resolve_targets.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_creation.h"
 #include "src/pavik_engine/gpu/render/textures/texture_hash.h"
 #include "src/pavik_engine/gpu/render/textures/texture_record.h"
-#include "src/pavik_engine/gpu/render/surfaces/resource_tuning.h"
 #include "src/pavik_engine/gpu/render/textures/texture_upload.h"
 
 namespace pavik::gpu {
@@ -92,7 +93,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
                         frame, address, hi[1], hi[2], hi[5], device[1], device[2], device[5]);
       h = device;
     } else {
-      const bool deviceSwizzle = CurrentResourceTuning().deviceSwizzle;
+      const bool deviceSwizzle = drune::pavik_gpu::DeviceSwizzle();
       drune::pavik_gpu::CountHeaderVsDevice(DifferingIdentityWords(h, device));
       if (SwizzleBits(h) != SwizzleBits(device)) drune::pavik_gpu::CountDeviceSwizzleDiff(uint32_t(frame));
       if (h[0] != device[0] || h[3] != device[3] || h[5] != device[5]) {
@@ -150,7 +151,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
       const FetchSize size = FetchConstantSize(h);
       if (r != nullptr && r->depthWords != nullptr && r->width == size.width && r->height == size.height) {
         wordsSource = r;
-        PrepareDepthWords(*r);
+        PrepareDepthWordsTexture(*r);
         if (note != nullptr) note->samplesDepthWords = true;
       }
     }
@@ -185,7 +186,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
   }
 
   TextureRecord& t = *slot;
-  if (CurrentResourceTuning().frameTrace && t.gpuWritten && t.traceFrame != frame) {
+  if (drune::pavik_gpu::TraceActive() && t.gpuWritten && t.traceFrame != frame) {
     t.traceFrame = frame;
     PAVIK_LOG_INFO("[trace] sample resolved {:08X} ({}x{} levels {} fmt {})", address, t.width, t.height,
                    t.extraMips + 1, uint32_t(t.hostFormat));
@@ -215,7 +216,7 @@ TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, 
   // words: counted and traced, the copy itself needs the texture.
   if (wordsSource != nullptr) {
     CountDepthResolveBind(false, true);
-    if (CurrentResourceTuning().frameTrace && t.traceFrame != frame) {
+    if (drune::pavik_gpu::TraceActive() && t.traceFrame != frame) {
       t.traceFrame = frame;
       PAVIK_LOG_INFO("[trace] sample depth words {:08X} ({}x{}) from the resolve of {:08X}", address, t.width,
                      t.height, wordsSource->guestAddress);

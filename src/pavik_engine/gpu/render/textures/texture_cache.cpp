@@ -8,11 +8,11 @@
 #include "rhi/rhi_formats.h"
 #include "src/pavik_engine/gpu/backend/backend/device_diagnostics.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "src/pavik_engine/gpu/render/textures/texture_hash.h"
-#include "src/pavik_engine/gpu/render/surfaces/resource_tuning.h"
 #include "src/pavik_engine/gpu/render/textures/texture_upload.h"
 
 namespace pavik::gpu {
@@ -66,7 +66,7 @@ void EraseTexture(TextureTable::iterator it) {
 // Table entries without a record, and records not used for `idleFrames`
 // (resolve destinations for 3,600, or never while the keep rule is on).
 std::vector<uint32_t> CollectIdle(uint64_t idleFrames) {
-  const bool keep = CurrentResourceTuning().keepGpuWritten;
+  const bool keep = drune::pavik_gpu::Tuning().keep_gpu_written.load(std::memory_order_relaxed);
   std::vector<uint32_t> collected;
   for (const auto& [address, record] : Textures()) {
     if (record == nullptr) {
@@ -115,7 +115,7 @@ void EvictIdleTexturesLocked() {
 }
 
 void EvictColdTexturesLocked() {
-  const uint64_t reserve = CurrentResourceTuning().reserveBytes;
+  const uint64_t reserve = drune::pavik_gpu::TexturesReserveBytes();
   if (reserve == 0) return;
   Video& video = Video::Get();
   const uint32_t used = video.UsedTextureSlotCount();
@@ -198,10 +198,7 @@ TextureRecord::~TextureRecord() = default;
 void TextureRecord::ReleaseResources() {
   Video& video = Video::Get();
   NoteTextureChange();
-  if (linkedSurface != nullptr) {
-    if (linkedSurface->linkedTextures > 0) --linkedSurface->linkedTextures;
-    linkedSurface = nullptr;
-  }
+  UnlinkResolve();
   ReleaseSlot(video, slot);
   ReleaseKeyedViews(video, swizzleViews);
   ReleaseSlot(video, secondSlot);
@@ -217,6 +214,12 @@ void TextureRecord::ReleaseResources() {
     EraseFromIndex(DepthWordsIndex(), this);
   }
   if (isResolveDestination) EraseFromIndex(ResolveDestinationIndex(), this);
+}
+
+void TextureRecord::UnlinkResolve() {
+  if (linkedSurface == nullptr) return;
+  if (linkedSurface->linkedTextures > 0) --linkedSurface->linkedTextures;
+  linkedSurface = nullptr;
 }
 
 TextureRecord* FindTexture(uint32_t address) {

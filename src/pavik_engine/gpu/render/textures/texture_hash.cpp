@@ -31,7 +31,9 @@ uint32_t ExtentsIndex(const FetchConstant& f) {
 }
 
 // Adds the samples of one range to `buffer`.
-void SampleRange(const uint8_t* data, uint32_t size, std::vector<uint8_t>& buffer) {
+void SampleRange(const GuestBytes& range, std::vector<uint8_t>& buffer) {
+  const uint8_t* data = range.data;
+  const uint32_t size = range.size;
   if (data == nullptr || size == 0) return;
   const uint32_t k = std::min<uint32_t>(size, 256);
   buffer.insert(buffer.end(), data, data + k);
@@ -47,7 +49,16 @@ void SampleRange(const uint8_t* data, uint32_t size, std::vector<uint8_t>& buffe
 
 }  // namespace
 
-const uint8_t* GuestPageData(uint32_t page) { return PhysicalToHost((page * 4096u) & 0x1FFFF000u); }
+GuestBytes GuestPageRange(uint32_t page, uint32_t size) {
+  const uint32_t offset = (page * 4096u) & 0x1FFFF000u;
+  const uint8_t* data = PhysicalToHost(offset);
+  if (data == nullptr) return {};
+  // A range whose size the fetch constant gives may reach past the end of
+  // the 512 MB physical range: the views behind it repeat physical memory,
+  // and past those nothing is mapped, so a large array or volume would be
+  // hashed from other memory or fault. The range is cut at the end.
+  return {data, std::min(size, xrt::memory::kPhysicalSize - offset)};
+}
 
 TextureExtentsInfo TextureExtents(const FetchConstant& fetch) {
   ExtentsEntry& entry = g_extents[ExtentsIndex(fetch)];
@@ -66,15 +77,15 @@ uint64_t HashTextureData(const TextureRecord& r, uint64_t& bytes) {
   uint64_t h = 0;
   bytes = 0;
   if (r.basePage != 0 && r.baseSize != 0) {
-    if (const uint8_t* data = GuestPageData(r.basePage)) {
-      h = XXH3_64bits(data, r.baseSize);
-      bytes += r.baseSize;
+    if (const GuestBytes base = GuestPageRange(r.basePage, r.baseSize); base.data != nullptr) {
+      h = XXH3_64bits(base.data, base.size);
+      bytes += base.size;
     }
   }
   if (r.mipPage != 0 && r.mipSize != 0) {
-    if (const uint8_t* data = GuestPageData(r.mipPage)) {
-      h = XXH3_64bits_withSeed(data, r.mipSize, h);
-      bytes += r.mipSize;
+    if (const GuestBytes mip = GuestPageRange(r.mipPage, r.mipSize); mip.data != nullptr) {
+      h = XXH3_64bits_withSeed(mip.data, mip.size, h);
+      bytes += mip.size;
     }
   }
   return h;
@@ -84,8 +95,8 @@ uint64_t SampledTextureHash(const TextureRecord& r, uint64_t& bytes) {
   // At most 2 x (512 + 8 x 64) bytes.
   std::vector<uint8_t> buffer;
   buffer.reserve(2048);
-  if (r.basePage != 0) SampleRange(GuestPageData(r.basePage), r.baseSize, buffer);
-  if (r.mipPage != 0) SampleRange(GuestPageData(r.mipPage), r.mipSize, buffer);
+  if (r.basePage != 0) SampleRange(GuestPageRange(r.basePage, r.baseSize), buffer);
+  if (r.mipPage != 0) SampleRange(GuestPageRange(r.mipPage, r.mipSize), buffer);
   bytes = buffer.size();
   return buffer.empty() ? 0 : XXH3_64bits(buffer.data(), buffer.size());
 }

@@ -33,7 +33,13 @@ uint64_t SampledTextureHash(const TextureRecord& record, uint64_t& bytes);
 // and counts the bytes hashed in the statistics.
 uint64_t CheckedHash(const FetchConstant& fetch, TextureRecord& record, bool sampled);
 
-// Host pointer of guest physical page `page`.
-const uint8_t* GuestPageData(uint32_t page);
+// The bytes of guest physical memory from page `page` on, `size` of them
+// or as many as lie before the end of the physical range; no data without
+// a guest memory.
+struct GuestBytes {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+};
+GuestBytes GuestPageRange(uint32_t page, uint32_t size);
 
 }  // namespace pavik::gpu

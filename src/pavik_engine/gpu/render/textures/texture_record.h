@@ -96,6 +96,9 @@ struct TextureRecord {
   // Hands every host object to the current frame's deferred releases
   // (without erasing the record from the table).
   void ReleaseResources();
+  // Removes the record's link to a host surface and takes it off the
+  // surface's count of linked textures.
+  void UnlinkResolve();
 };
 
 // The identity part of a fetch constant: the words without the sampler

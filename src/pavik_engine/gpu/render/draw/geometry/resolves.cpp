@@ -102,9 +102,6 @@ bool ResolveColour(Surface& surface, TextureRecord& destination, const ResolveRe
 
 void ResolveDepth(Surface& surface, uint32_t address, const uint8_t* fetchWords, const ClearRect* rect, int32_t x,
                   int32_t y, uint32_t level, uint32_t slice) {
-  // From now on a bind of a destination's words may have to draw them.
-  static const bool preparing = (SetDepthWordsPreparation(&PrepareDepthWordsTexture), true);
-  (void)preparing;
   TextureRecord* destination =
       level == 0 && slice == 0 ? DepthResolveWordsTexture(address, surface.scaleIndex, fetchWords) : nullptr;
   if (destination == nullptr) {

@@ -2,8 +2,6 @@
 
 #include <xxhash.h>
 
-#include <limits>
-
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/render/vertex_format/vertex_stream.h"
 
@@ -24,7 +22,7 @@ void NoteCandidate(const PendingStreamConversion& conversion, StreamCache& cache
   entry->contentHash = hash;
   if (entry->stableCount < kStableKicksForCopy) return;
   const uint64_t size = uint64_t(conversion.count) * conversion.stream.stride;
-  if (size == 0 || size > std::numeric_limits<uint32_t>::max() || !cache.WithinBudget(size)) return;
+  if (!cache.WithinBudget(size)) return;
   StreamCacheAllocation copy = cache.StreamCacheAllocate(size);
   if (copy.empty()) return;
   ConvertVertexStream(conversion.stream, conversion.source, conversion.guestStride, conversion.count,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_video.h"
+#include "rhi/rhi_vulkan.h"
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 #include "xrt/base/cvar.h"
 
@@ -118,6 +119,11 @@ TEST_F(HostSurfaceTest, FramebuffersAreCachedByTargetsAndSerials) {
   ASSERT_NE(fa, nullptr);
   ASSERT_NE(fb, nullptr);
   EXPECT_NE(fa, fb);
+  // The leading colour surfaces up to the first absent one: A alone, though
+  // the key holds C.
+  const auto& attachments = static_cast<rhi::VulkanFramebuffer&>(*fa).colorAttachments;
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(attachments[0], a->texture.get());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(GetFramebufferLocked(3, first, d), fa);
     EXPECT_EQ(GetFramebufferLocked(1, second, nullptr), fb);

@@ -8,6 +8,7 @@
 #include "headless_video.h"
 #include "rhi/rhi_vulkan.h"
 #include "src/pavik_engine/gpu/backend/video/fixed_shaders.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/render/textures/texture_binding.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
@@ -22,18 +23,6 @@ using testing_support::MakeFetch;
 using testing_support::StatisticsLine;
 using testing_support::StatisticsLines;
 using testing_support::TextureShape;
-
-// What the resolves' preparation saw when a bind asked for it.
-struct Preparation {
-  TextureRecord* destination = nullptr;
-  uint32_t sampler = 0;
-  bool samplerHadARecord = false;
-};
-Preparation g_preparation;
-void NotePreparation(TextureRecord& destination) {
-  g_preparation.destination = &destination;
-  g_preparation.samplerHadARecord = FindTexture(g_preparation.sampler) != nullptr;
-}
 
 class ResolveTargetTest : public testing_support::HeadlessVideoTest {
  protected:
@@ -157,6 +146,29 @@ TEST_F(ResolveTargetTest, AStackedTextureOfOneLayerHasTwo) {
   EXPECT_EQ(static_cast<rhi::VulkanTexture&>(*note.record->texture).desc.arraySize, 2u);
 }
 
+// While a frame is traced, the first bind of a resolved texture in the
+// frame says so, once.
+TEST_F(ResolveTargetTest, ATracedFrameNamesTheFirstBindOfAResolvedTexture) {
+  const TextureShape shape = Shape(32, 32, 0x5800);
+  const uint32_t object = TextureObject(shape);
+  ASSERT_NE(ResolveTargetFor(object, rhi::RenderFormat::R8G8B8A8_UNORM, 0, nullptr), nullptr);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_diag_resolve_trace", "true"));
+  // The frame step: the texture frame, then the trace's start.
+  AdvanceTextureFrame();
+  const uint64_t at = uint64_t{1} << 62;  // far from any earlier trace
+  drune::pavik_gpu::ResolveTraceFrameStartAt(at);
+  ASSERT_TRUE(drune::pavik_gpu::TraceActive());
+  xrt::testkit::LogRecorder log;
+  BindTextureLocked(object, MakeFetch(shape), nullptr);
+  BindTextureLocked(object, MakeFetch(shape), nullptr);
+  drune::pavik_gpu::ResolveTraceFrameStartAt(at);  // the traced frame ends
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_diag_resolve_trace", "false"));
+  const std::string line = fmt::format("[trace] sample resolved {:08X} (32x32 levels 1 fmt 20)", object);
+  uint32_t traced = 0;
+  for (const xrt::testkit::LogLine& l : log.lines()) traced += l.text.find(line) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(traced, 1u);
+}
+
 TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
   const TextureShape shape = Shape(32, 16, 0x5400);
   TextureShape depthShape = shape;
@@ -173,21 +185,20 @@ TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
   EXPECT_EQ(attachments[0], depth->texture.get());
   EXPECT_EQ(attachments[1], depth->depthWords->texture.get());
 
-  // The same memory sampled as 8:8:8:8 through another object: the words
-  // are prepared before the sampling texture is made, then copied into it.
+  // The same memory sampled as 8:8:8:8 through another object: the bind
+  // has the resolves prepare the words (noting that they are read), then
+  // copies them into the sampling texture. No depth resolve was drawn in
+  // this process before: the bind asks the resolves all the same.
   const uint32_t sampler = TextureObject(shape);
-  g_preparation = {nullptr, sampler, true};
-  SetDepthWordsPreparation(&NotePreparation);
   StatisticsLines();
   TextureBindNote note;
+  EXPECT_FALSE(depth->resolve.wordsRead);
   BindTextureLocked(sampler, MakeFetch(shape), &note);
-  SetDepthWordsPreparation(nullptr);
   ASSERT_NE(note.record, nullptr);
   EXPECT_TRUE(note.samplesDepthWords);
+  EXPECT_TRUE(depth->resolve.wordsRead) << "the resolves prepared the words";
   EXPECT_TRUE(note.record->uploaded) << "the words were copied";
   EXPECT_EQ(note.record->depthWordsSource, 1u);
-  EXPECT_EQ(g_preparation.destination, depth);
-  EXPECT_FALSE(g_preparation.samplerHadARecord) << "prepared before the sampling texture was made";
 
   // A record over the words whose texture could not be made: its read is
   // counted all the same, and the draw samples the null texture.

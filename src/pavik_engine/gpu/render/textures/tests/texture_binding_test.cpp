@@ -9,6 +9,7 @@
 #include "headless_video.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "statistics_lines.h"
+#include "xrt/base/cvar.h"
 #include "xrt/testkit/log_recorder.h"
 
 namespace pavik::gpu {
@@ -145,6 +146,41 @@ TEST_F(TextureBindingTest, AStaleHeaderOfTheSameDataIsCounted) {
   const std::string adjust =
       "[pavik] exponent adjust: 1 texture binds with a fetch exponent adjust (1 negative, 0 positive)";
   EXPECT_EQ(StatisticsLine(lines, "[pavik] exponent adjust").substr(0, adjust.size()), adjust);
+}
+
+// A stale header of the same data: with drune_pavik_device_swizzle on the
+// texture is made from the device's constant, with it off from the header,
+// and the message says which.
+TEST_F(TextureBindingTest, TheDeviceSwizzleSettingChoosesTheConstantOfAStaleHeader) {
+  struct Row {
+    const char* setting;
+    uint32_t page;
+    uint32_t swizzle;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"true", 0x6300, 0x0D1, "sampled through the device's fetch constant: its header (same data) is stale"},
+      {"false", 0x6400, 0x688,
+       "sampled through the device's fetch constant NOT (key off): its header (same data) is stale"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_device_swizzle", row.setting));
+    TextureShape shape;
+    shape.width = shape.height = 16;
+    shape.basePage = row.page;
+    FetchConstant header = MakeFetch(shape), device = header;
+    header[3] = 0x688u << 1;  // swizzle 0 1 2 3
+    device[3] = 0x0D1u << 1;  // swizzle 1 2 3 0
+    Header(header);
+    xrt::testkit::LogRecorder log;
+    TextureBindNote note;
+    BindTextureLocked(object_, device, &note);
+    ASSERT_NE(note.record, nullptr) << row.setting;
+    EXPECT_EQ(note.record->swizzleKey, row.swizzle) << row.setting;
+    EXPECT_TRUE(log.Contains(row.message)) << row.setting;
+    ReleaseTexture(object_);
+  }
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_device_swizzle", "true"));
 }
 
 }  // namespace

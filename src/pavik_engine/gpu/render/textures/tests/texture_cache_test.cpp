@@ -2,18 +2,20 @@
 // textures) and its eviction rules.
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <random>
 
 #include "fetch_constant_builder.h"
 #include "headless_video.h"
 #include "statistics_lines.h"
-#include "src/pavik_engine/gpu/render/surfaces/resource_tuning.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
 #include "src/pavik_engine/gpu/render/textures/texture_binding.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_hash.h"
 #include "src/pavik_engine/gpu/render/textures/texture_upload.h"
+#include "xrt/base/cvar.h"
 
 namespace pavik::gpu {
 namespace {
@@ -37,7 +39,6 @@ class TextureCacheTest : public testing_support::HeadlessVideoTest {
   }
   void TearDown() override {
     ReleaseTexture(object_);
-    SetResourceTuning({});
     HeadlessVideoTest::TearDown();
   }
 
@@ -133,6 +134,29 @@ TEST_F(TextureCacheTest, ATextureChangedAtTwoChecksInARowIsVolatileUntilAPeriodi
   EXPECT_EQ(record.storedHash, GuestHash());
 }
 
+// Both content hashes read a range from its page for its size, but not past
+// the end of the 512 MB physical range: a base or mip range reaching two
+// pages past it hashes as the range cut at the last page.
+TEST_F(TextureCacheTest, HashedRangesEndWithPhysicalMemory) {
+  constexpr uint32_t kLastPage = 0x1FFFF;
+  uint8_t* last = PhysicalPage(kLastPage);
+  for (uint32_t i = 0; i < 4096; ++i) last[i] = uint8_t(random_());
+  for (const bool mip : {false, true}) {
+    TextureRecord reaching, cut;
+    for (TextureRecord* r : {&reaching, &cut}) {
+      r->extentsKnown = true;
+      (mip ? r->mipPage : r->basePage) = kLastPage;
+      (mip ? r->mipSize : r->baseSize) = r == &reaching ? 3 * 4096 : 4096;
+    }
+    uint64_t bytes = 0;
+    EXPECT_EQ(HashTextureData(reaching, bytes), XXH3_64bits(last, 4096)) << (mip ? "mip" : "base");
+    EXPECT_EQ(bytes, 4096u) << (mip ? "mip" : "base");
+    uint64_t cutBytes = 0;
+    EXPECT_EQ(SampledTextureHash(reaching, bytes), SampledTextureHash(cut, cutBytes)) << (mip ? "mip" : "base");
+    EXPECT_EQ(bytes, cutBytes) << (mip ? "mip" : "base");
+  }
+}
+
 class TextureEvictionTest : public testing_support::HeadlessVideoTest {
  protected:
   void SetUp() override {
@@ -142,8 +166,14 @@ class TextureEvictionTest : public testing_support::HeadlessVideoTest {
   void TearDown() override {
     video().usedTextureSlots = savedSlots_;
     for (uint32_t address : addresses_) ReleaseTexture(address);
-    SetResourceTuning({});
+    Set("drune_pavik_keep_gpu_written", "true");
+    Set("drune_pavik_memory_policy", "false");
     HeadlessVideoTest::TearDown();
+  }
+  // A setting of the eviction rules, taken into the tuning snapshot.
+  static void Set(const char* name, const char* value) {
+    ASSERT_TRUE(xrt::cvar::SetFlagByName(name, value));
+    drune::pavik_gpu::RefreshTuningSnapshot();
   }
   // A record last bound `age` frames before the frame `at`.
   void Entry(uint32_t address, uint64_t at, uint64_t age, bool gpuWritten = false) {
@@ -182,9 +212,7 @@ TEST_F(TextureEvictionTest, ANearlyFullTableReleasesIdleTexturesAndEmptyEntries)
   EXPECT_TRUE(Present(0xA0003000)) << "the keep rule protects resolve destinations";
   EXPECT_FALSE(Present(0xA0004000)) << "entries without a record are removed";
 
-  ResourceTuning tuning;
-  tuning.keepGpuWritten = false;
-  SetResourceTuning(tuning);
+  Set("drune_pavik_keep_gpu_written", "false");
   AdvanceTo(at + 120);
   EXPECT_FALSE(Present(0xA0003000)) << "without the keep rule after 3,600 idle frames";
 }
@@ -199,9 +227,9 @@ TEST_F(TextureEvictionTest, TheColdRuleRunsOnlyWithAReserve) {
   AdvanceTo(at);
   EXPECT_TRUE(Present(0xA0011000)) << "no reserve, no cold rule";
 
-  ResourceTuning tuning;
-  tuning.reserveBytes = 192ull << 20;
-  SetResourceTuning(tuning);
+  // The memory policy gives the reserve of drune_pavik_textures_reserve_mb
+  // (192 MB).
+  Set("drune_pavik_memory_policy", "true");
   at = NextMultiple(32);
   if (at % 120 == 0) at += 32;
   AdvanceTo(at);
