@@ -28,7 +28,13 @@ bool RunDrawStateLocked(const uint8_t* image, const DrawCall& call, const ChainC
 // 2i + 1) for the draws that follow and returns the previous one.
 uint32_t ExchangeDrawFlags(uint32_t select);
 // Replaces the tile rectangles by `count` of them (none for a null pointer
-// or a count of 0).
+// or a count of 0). The game's begin-tiling and end-tiling calls are meant
+// to hand their rectangles over here, but the hook table has no entries for
+// them and no guest address of either routine is known, so nothing in the
+// program calls it: the list stays empty, and the viewport never takes a
+// tile (the whole target is drawn at once). The device record's own tile
+// rectangles, which the game's library writes, still serve the clear and
+// resolve bookkeeping.
 void SetTileRects(const TileRect* rects, uint32_t count);
 // The select word and rectangles the viewport computation reads.
 TileState CurrentTileState();
