@@ -32,7 +32,11 @@ HRESULT D3D12MemoryAllocator::createResource(const D3D12AllocationRequest& reque
     heapProperties = request.pool->heapProperties;
     heapFlags = request.pool->heapFlags;
   } else {
+    // Memory outside a pool stands for the allocator's default pools, which
+    // are made not zeroed: a new resource's contents are undefined until
+    // written, as those of new Vulkan memory are.
     heapProperties.Type = request.heapType;
+    heapFlags = D3D12_HEAP_FLAG_CREATE_NOT_ZEROED;
   }
   ComPtr<ID3D12Resource> created;
   const HRESULT res = device_->CreateCommittedResource(&heapProperties, heapFlags, &desc, initialState, clearValue,

@@ -4,8 +4,11 @@
 // device and its resources use from it. Its creation cannot fail, so the
 // device has no allocator failure line. Every resource gets memory of its own
 // (a committed resource) on the heap its request names; a pool fixes the heap
-// properties and heap flags of what is made from it. Thread safe: it keeps no
-// state beyond the device and a count of live allocations.
+// properties and heap flags of what is made from it. It behaves as the named
+// allocator made with its three flags: memory outside a pool is not zeroed,
+// multisampled textures are committed and small buffers need not be (here
+// every resource is). Thread safe: it keeps no state beyond the device and a
+// count of live allocations.
 #pragma once
 
 #include <atomic>
