@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "xrt/base/filesystem.h"
-#include "xrt/base/platform.h"
 
 namespace deridivevov {
 
@@ -27,10 +26,19 @@ std::optional<std::vector<uint8_t>> ReadAllBytes(const std::filesystem::path& pa
 }
 
 bool WriteToolFile(const std::filesystem::path& path, std::string_view bytes) {
-  const std::string error = xrt::platform::WriteFileReplacing(path, bytes);
-  if (error.empty()) return true;
-  std::fputs(fmt::format("DeridIvevov: {}\n", error).c_str(), stderr);
-  return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    std::fputs(fmt::format("DeridIvevov: cannot open {} for writing\n", xrt::path_to_utf8(path)).c_str(),
+               stderr);
+    return false;
+  }
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    std::fputs(fmt::format("DeridIvevov: cannot write {}\n", xrt::path_to_utf8(path)).c_str(), stderr);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace deridivevov
