@@ -180,6 +180,8 @@ TEST_F(DriverTest, ExitCodesTellWhatWentWrong) {
        kExitShadersFailed, "reason=the recompiler refused the container: ", false},
       {"a missing header", [] {}, {in, out, head + ".missing"}, kExitNoHeader,
        "DeridIvevov: cannot open " + head + ".missing\n", false},
+      {"a header that is a folder", [] {}, {in, out, in}, kExitNoHeader,
+       "DeridIvevov: cannot open " + in + "\n", false},
       {"an output that cannot be written", shaders(pixel),
        {in, xrt::path_to_utf8(folder_ / "missing" / "cache.cpp"), head}, kExitFiles,
        "DeridIvevov: ", false},
