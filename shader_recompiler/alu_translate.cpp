@@ -276,61 +276,63 @@ void ShaderRecompiler::translateAlu(const InstructionWords& instruction) {
   const size_t scalarStart = out.size();
   if (in.scalarOp != kScalarRetainPrevious) {
     const bool constantForm = in.scalarOp >= 42 && in.scalarOp <= 47;
-    const std::string a = constantForm ? formatAluOperand(5, 0) : formatAluOperand(3, 0);
-    const std::string b = constantForm ? formatAluOperand(6, 0) : formatAluOperand(4, 0);
+    // An operand is formatted only where the expression reads it, so that
+    // only the constants the text reads are marked as used.
+    auto a = [&] { return constantForm ? formatAluOperand(5, 0) : formatAluOperand(3, 0); };
+    auto b = [&] { return constantForm ? formatAluOperand(6, 0) : formatAluOperand(4, 0); };
     std::string predicate;
     std::string expression;
     switch (in.scalarOp) {
-      case 0: expression = fmt::format("{} + {}", a, b); break;
-      case 1: expression = fmt::format("{} + ps", a); break;
-      case 2: expression = fmt::format("{} * {}", a, b); break;
-      case 3: case 4: expression = fmt::format("{} * ps", a); break;
-      case 5: case 23: case 24: expression = MaxOrMin("max", a, b); break;
-      case 6: expression = MaxOrMin("min", a, b); break;
-      case 7: case 35: expression = fmt::format("{} == 0.0", a); break;
-      case 8: case 36: expression = fmt::format("{} > 0.0", a); break;
-      case 9: case 37: expression = fmt::format("{} >= 0.0", a); break;
-      case 10: case 38: expression = fmt::format("{} != 0.0", a); break;
-      case 11: expression = fmt::format("frac({})", a); break;
-      case 12: expression = fmt::format("trunc({})", a); break;
-      case 13: expression = fmt::format("floor({})", a); break;
-      case 14: expression = fmt::format("exp2({})", a); break;
+      case 0: expression = fmt::format("{} + {}", a(), b()); break;
+      case 1: expression = fmt::format("{} + ps", a()); break;
+      case 2: expression = fmt::format("{} * {}", a(), b()); break;
+      case 3: case 4: expression = fmt::format("{} * ps", a()); break;
+      case 5: case 23: case 24: expression = MaxOrMin("max", a(), b()); break;
+      case 6: expression = MaxOrMin("min", a(), b()); break;
+      case 7: case 35: expression = fmt::format("{} == 0.0", a()); break;
+      case 8: case 36: expression = fmt::format("{} > 0.0", a()); break;
+      case 9: case 37: expression = fmt::format("{} >= 0.0", a()); break;
+      case 10: case 38: expression = fmt::format("{} != 0.0", a()); break;
+      case 11: expression = fmt::format("frac({})", a()); break;
+      case 12: expression = fmt::format("trunc({})", a()); break;
+      case 13: expression = fmt::format("floor({})", a()); break;
+      case 14: expression = fmt::format("exp2({})", a()); break;
       // The clamped forms turn infinities into the largest finite values of
       // their sign; negative results stay negative. Clamped from the
       // smallest positive float instead, every negative result (the log of
       // a value below 1, the reciprocal of a negative value) would become
       // that tiny positive number.
-      case 15: case 16: expression = fmt::format("clamp(log2({}), -FLT_MAX, FLT_MAX)", a); break;
-      case 17: case 19: expression = fmt::format("clamp(rcp({}), -FLT_MAX, FLT_MAX)", a); break;
-      case 18: expression = fmt::format("rcpf({})", a); break;
-      case 20: case 22: expression = fmt::format("clamp(rsqrt({}), -FLT_MAX, FLT_MAX)", a); break;
-      case 21: expression = fmt::format("rsqf({})", a); break;
-      case 25: expression = fmt::format("{} - {}", a, b); break;
-      case 26: expression = fmt::format("{} - ps", a); break;
-      case 27: predicate = fmt::format("{} == 0.0", a); expression = "select(p0, 0.0, 1.0)"; break;
-      case 28: predicate = fmt::format("{} != 0.0", a); expression = "select(p0, 0.0, 1.0)"; break;
-      case 29: predicate = fmt::format("{} > 0.0", a); expression = "select(p0, 0.0, 1.0)"; break;
-      case 30: predicate = fmt::format("{} >= 0.0", a); expression = "select(p0, 0.0, 1.0)"; break;
+      case 15: case 16: expression = fmt::format("clamp(log2({}), -FLT_MAX, FLT_MAX)", a()); break;
+      case 17: case 19: expression = fmt::format("clamp(rcp({}), -FLT_MAX, FLT_MAX)", a()); break;
+      case 18: expression = fmt::format("rcpf({})", a()); break;
+      case 20: case 22: expression = fmt::format("clamp(rsqrt({}), -FLT_MAX, FLT_MAX)", a()); break;
+      case 21: expression = fmt::format("rsqf({})", a()); break;
+      case 25: expression = fmt::format("{} - {}", a(), b()); break;
+      case 26: expression = fmt::format("{} - ps", a()); break;
+      case 27: predicate = fmt::format("{} == 0.0", a()); expression = "select(p0, 0.0, 1.0)"; break;
+      case 28: predicate = fmt::format("{} != 0.0", a()); expression = "select(p0, 0.0, 1.0)"; break;
+      case 29: predicate = fmt::format("{} > 0.0", a()); expression = "select(p0, 0.0, 1.0)"; break;
+      case 30: predicate = fmt::format("{} >= 0.0", a()); expression = "select(p0, 0.0, 1.0)"; break;
       case 31:
-        predicate = fmt::format("{} == 1.0", a);
-        expression = fmt::format("select({0} == 1.0, 0.0, select({0} == 0.0, 1.0, {0}))", a);
+        predicate = fmt::format("{} == 1.0", a());
+        expression = fmt::format("select({0} == 1.0, 0.0, select({0} == 0.0, 1.0, {0}))", a());
         break;
       case 32:
-        predicate = fmt::format("{} - 1.0 <= 0.0", a);
-        expression = fmt::format("select(p0, 0.0, {} - 1.0)", a);
+        predicate = fmt::format("{} - 1.0 <= 0.0", a());
+        expression = fmt::format("select(p0, 0.0, {} - 1.0)", a());
         break;
       case 33: predicate = "false"; expression = "FLT_MAX"; break;
       case 34:
-        predicate = fmt::format("{} == 0.0", a);
-        expression = fmt::format("select(p0, 0.0, {})", a);
+        predicate = fmt::format("{} == 0.0", a());
+        expression = fmt::format("select(p0, 0.0, {})", a());
         break;
-      case 39: expression = fmt::format("{} == 1.0", a); break;
-      case 40: expression = fmt::format("sqrt({})", a); break;
-      case 42: case 43: expression = fmt::format("{} * {}", a, b); break;
-      case 44: case 45: expression = fmt::format("{} + {}", a, b); break;
-      case 46: case 47: expression = fmt::format("{} - {}", a, b); break;
-      case 48: expression = fmt::format("sin({})", a); break;
-      case 49: expression = fmt::format("cos({})", a); break;
+      case 39: expression = fmt::format("{} == 1.0", a()); break;
+      case 40: expression = fmt::format("sqrt({})", a()); break;
+      case 42: case 43: expression = fmt::format("{} * {}", a(), b()); break;
+      case 44: case 45: expression = fmt::format("{} + {}", a(), b()); break;
+      case 46: case 47: expression = fmt::format("{} - {}", a(), b()); break;
+      case 48: expression = fmt::format("sin({})", a()); break;
+      case 49: expression = fmt::format("cos({})", a()); break;
       default: break;  // 41 and 51-63 compute nothing; ps keeps its value
     }
     if (!predicate.empty()) line("p0 = {};", predicate);
@@ -338,8 +340,8 @@ void ShaderRecompiler::translateAlu(const InstructionWords& instruction) {
       line("ps = {}{}{};", in.scalarSaturate ? "saturate(" : "", expression,
            in.scalarSaturate ? ")" : "");
     }
-    if (in.scalarOp == 23) line("a0 = (int)clamp(floor({} + 0.5), -256.0, 255.0);", a);
-    if (in.scalarOp == 24) line("a0 = (int)clamp(floor({}), -256.0, 255.0);", a);
+    if (in.scalarOp == 23) line("a0 = (int)clamp(floor({} + 0.5), -256.0, 255.0);", a());
+    if (in.scalarOp == 24) line("a0 = (int)clamp(floor({}), -256.0, 255.0);", a());
 
     // A scalar operation that reads the register the vector part writes goes
     // first, so that it reads the value from before the instruction.

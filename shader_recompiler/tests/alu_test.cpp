@@ -149,6 +149,15 @@ TEST(AluOperandTest, LiteralConstantsMarkNothing) {
   for (uint32_t word : recompiler.usedFloatConstants) EXPECT_EQ(word, 0u);
 }
 
+// Clearing the predicate reads no operand: the constant in source 3 is not
+// marked as used.
+TEST(AluOperandTest, AnOperationThatReadsNoOperandMarksNothing) {
+  ShaderRecompiler recompiler;
+  EXPECT_EQ(AluText(WithScalar(Vector(0, 0, 0, T(0), T(0), K(7)), 33, 0, 0), recompiler),
+            "\tp0 = false;\n\tps = FLT_MAX;\n");
+  for (uint32_t word : recompiler.usedFloatConstants) EXPECT_EQ(word, 0u);
+}
+
 TEST(AluOperandTest, NamedConstantsAndArrays) {
   ShaderRecompiler recompiler;
   recompiler.floatConstants[3] = ConstantDescription{"Tint", 2, 3, 1};

@@ -4,6 +4,16 @@
 // exactly once; with one hardware thread or fewer than two entries the
 // calling thread does all of it in order. Each thread makes one State and
 // hands it to the body with every run it takes.
+//
+// The plain way to run the per-shader work would be the standard parallel
+// for-each on the library's thread pool, each thread keeping its recompiler
+// and compiler in thread-local storage. But the standard library of both builds has
+// no thread pool behind its parallel algorithms (they run on the calling
+// thread alone without a threading library the project does not use), and
+// thread-local objects with destructors crash at thread exit in the MinGW
+// build. So the driver starts its own threads, splits the map the same way
+// (contiguous runs in hash order, the calling thread taking runs too) and
+// hands each thread's state to the body.
 
 #include <algorithm>
 #include <atomic>

@@ -14,9 +14,8 @@ namespace deridivevov {
 // (or "cannot read" when it opened but did not read whole), otherwise.
 std::optional<std::vector<uint8_t>> ReadAllBytes(const std::filesystem::path& path);
 
-// Replaces the file with `bytes` (through a temporary file, so a failed
-// write leaves the old one). False after a line "DeridIvevov: " with what
-// failed.
+// Opens the file for binary writing, creating or truncating it, and writes
+// `bytes` whole. False after a line "DeridIvevov: " with what failed.
 bool WriteToolFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace deridivevov

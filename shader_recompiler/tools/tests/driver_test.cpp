@@ -180,6 +180,8 @@ TEST_F(DriverTest, ExitCodesTellWhatWentWrong) {
        kExitShadersFailed, "reason=the recompiler refused the container: ", false},
       {"a missing header", [] {}, {in, out, head + ".missing"}, kExitNoHeader,
        "DeridIvevov: cannot open " + head + ".missing\n", false},
+      {"a header that is a folder", [] {}, {in, out, in}, kExitNoHeader,
+       "DeridIvevov: cannot open " + in + "\n", false},
       {"an output that cannot be written", shaders(pixel),
        {in, xrt::path_to_utf8(folder_ / "missing" / "cache.cpp"), head}, kExitFiles,
        "DeridIvevov: ", false},
@@ -211,6 +213,28 @@ TEST_F(DriverTest, TranslatesOneContainerFileToHlsl) {
       Run({xrt::path_to_utf8(folder_ / "one.bin"), xrt::path_to_utf8(output()), xrt::path_to_utf8(header())});
   EXPECT_EQ(result.code, kExitOk);
   EXPECT_EQ(ReadText(output()), "// the common header\n" + std::string(kPixel));
+}
+
+// An output is opened for writing where it is named: a link there is
+// written through, and nothing else is made beside it.
+TEST_F(DriverTest, WritesTheOutputThroughALinkAtItsPath) {
+  WriteBytes(folder_ / "one.bin", TestContainer(false, kPixel));
+  const std::filesystem::path target = folder_ / "target.hlsl";
+  WriteText(target, "old text");
+  std::error_code error;
+  std::filesystem::create_symlink(target, output(), error);
+  if (error) GTEST_SKIP() << "this host does not let the test make links";
+  const RunResult result =
+      Run({xrt::path_to_utf8(folder_ / "one.bin"), xrt::path_to_utf8(output()), xrt::path_to_utf8(header())});
+  EXPECT_EQ(result.code, kExitOk) << result.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(output()));
+  EXPECT_EQ(ReadText(target), "// the common header\n" + std::string(kPixel));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    names.insert(xrt::path_to_utf8(entry.path().filename()));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"dump", "one.bin", "shader_cache.cpp", "shader_common.h",
+                                          "target.hlsl"}));
 }
 
 TEST_F(DriverTest, WithTooFewArgumentsPrintsTheUsage) {
