@@ -1069,6 +1069,12 @@ class RenderDevice {
   virtual std::unique_ptr<RenderPipeline> createRaytracingPipeline(const RenderRaytracingPipelineDesc& desc,
                                                                    const RenderPipeline* previousPipeline) = 0;
   virtual std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) = 0;
+  // The renderer's account of this interface has createBuffer give null on
+  // failure; the interface's own account of its buffers returns the object
+  // even when the graphics API refused it, its handles then null and a
+  // message printed. The interface's account holds: a refused buffer comes
+  // back without its native object, and its map gives null, which the
+  // renderer's users of a buffer test as they test the pointer.
   virtual std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc& desc) = 0;
   virtual std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc& desc) = 0;
   virtual std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(

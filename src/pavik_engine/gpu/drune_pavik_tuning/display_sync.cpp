@@ -27,6 +27,10 @@ XRT_DEFINE_SETTING(int32_t, drune_display_phase_us, 0, "Drune/Enhancements",
                    "(microseconds)",
                    FlagRegistrar::range(0, 16000))
 
+// The Direct3D interception's account has this record, with display
+// synchronisation on, the frame's present and input timing for the refresh
+// report; this unit's own account, which specifies it, has it do nothing,
+// since the display-locked release is not built. The unit's account holds.
 void NotePresent(uint64_t) {}
 
 std::string Report() { return {}; }

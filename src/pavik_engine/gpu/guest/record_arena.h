@@ -3,6 +3,12 @@
 // free fragments with a bit mask of the non-empty ones, splitting on
 // allocation and merging with both neighbours on release. Its bookkeeping
 // lives inside the arena. Not thread-safe: the owner locks around it.
+//
+// The record heap is meant to be carved by the o1heap kit; that kit isn't
+// available where this project is built, so this heap takes its place with
+// the kit's properties the record heap relies on: constant-time allocation
+// and release, 16-byte alignment, bookkeeping inside the arena, no zeroing.
+// The record heap's log lines keep the kit's name ("o1heapInit failed").
 
 #include <cstddef>
 #include <cstdint>

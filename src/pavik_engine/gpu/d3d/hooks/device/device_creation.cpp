@@ -285,8 +285,8 @@ bool InitializePresentationParameters(GuestDeviceRef device, uint32_t parameters
   return true;
 }
 
-uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, uint32_t* out) {
-  if (out != nullptr) *out = 0;
+uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, uint32_t output) {
+  if (output != 0) WriteGuestWord(output, 0);
   if (!records::Init()) return kOutOfMemory;
   uint32_t record = TakeReleasedRecord();
   if (record == 0) record = records::AllocPhysicalBlock(kDeviceRecordSize);
@@ -345,7 +345,7 @@ uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, u
   }
   RewindRing(record);
   if (type != 2) d.device_flags &= static_cast<uint8_t>(~kNotReadyBit);
-  if (out != nullptr) *out = record;
+  if (output != 0) WriteGuestWord(output, record);
   if (type != 2) {
     if (HookRendererLink* link = ActiveHookRendererLink()) link->SetGuestDevice(record);
   }
@@ -371,14 +371,8 @@ uint32_t ReleaseGuestDevice(uint32_t device) {
 }
 
 void Direct3D_CreateDevice_hook(PPCContext& ctx, uint8_t*) {
-  const uint32_t output = static_cast<uint32_t>(ctx.r8);
-  if (output != 0) WriteGuestWord(output, 0);
-  uint32_t device = 0;
-  const uint32_t status = CreateGuestDevice(static_cast<uint32_t>(ctx.r4),
-                                            static_cast<uint32_t>(ctx.r6),
-                                            static_cast<uint32_t>(ctx.r7), &device);
-  if (output != 0 && status == 0) WriteGuestWord(output, device);
-  ctx.r3 = status;
+  ctx.r3 = CreateGuestDevice(static_cast<uint32_t>(ctx.r4), static_cast<uint32_t>(ctx.r6),
+                             static_cast<uint32_t>(ctx.r7), static_cast<uint32_t>(ctx.r8));
 }
 
 void D3DDevice_Release_hook(PPCContext& ctx, uint8_t*) {

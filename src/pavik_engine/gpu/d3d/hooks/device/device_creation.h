@@ -17,8 +17,10 @@ inline constexpr uint32_t kGammaCurveSize = 1024;
 inline constexpr uint32_t kGammaPairCount = 384;
 
 // Creates a device of `type` (2: a device the renderer does not draw for);
-// 0 or kOutOfMemory, with the record's address in `*device` on success.
-uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, uint32_t* device);
+// 0 or kOutOfMemory. The guest word at `output` (none when 0) holds 0 until
+// the record is made, then the record's address, written before the
+// renderer is given the device.
+uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, uint32_t output);
 // Counts a reference down; the new count.
 uint32_t ReleaseGuestDevice(uint32_t device);
 

@@ -138,6 +138,8 @@ uint32_t DeviceBeginVertices(uint32_t device, uint32_t primitive_type, uint32_t 
                              uint32_t stride) {
   const uint32_t bytes = DrawBytes(vertex_count, stride);
   const GuestDeviceRef d = GuestDeviceRef::FromGuest(device);
+  // Device 0 has no record: saving its ring pointer would write into guest
+  // memory near address 0, so such a Begin hands out no area.
   if (bytes == 0 || !d) return 0;
   d->saved_ring_pointer = d->ring_write.get();
   const uint32_t area = OpenVertexArea(device, std::nullopt);

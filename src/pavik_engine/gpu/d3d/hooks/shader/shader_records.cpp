@@ -153,11 +153,8 @@ void DestroyShaderRecord(uint32_t address) {
   {
     auto device = LockDevice();
     RemoveFromShaderCaches(address);
-    std::shared_ptr<rhi::RenderShader> host_shader;
-    {
-      std::lock_guard lock(record->mutex);
-      host_shader = std::move(record->host_shader);
-    }
+    std::lock_guard lock(record->mutex);
+    record->host_shader.reset();
   }
   records::Unregister(address);
   record->~ShaderRecord();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
@@ -39,6 +41,7 @@ class CreationFixture : public testing_support::ResourceFixture {
   }
   uint32_t Create(uint32_t type, uint32_t parameters, uint32_t* status = nullptr) {
     const uint32_t out = Alloc(4);
+    last_output_ = out;
     ctx().r4 = type, ctx().r6 = 0x10, ctx().r7 = parameters, ctx().r8 = out;
     Direct3D_CreateDevice_hook(ctx(), base());
     if (status) *status = static_cast<uint32_t>(ctx().r3);
@@ -48,10 +51,23 @@ class CreationFixture : public testing_support::ResourceFixture {
   }
   GuestDeviceState& Record(uint32_t device) { return *GuestDeviceRef::FromGuest(device).host; }
   std::vector<uint32_t> created_;
+  uint32_t last_output_ = 0;
+};
+
+// The renderer as told the device, noting what the game's output word holds
+// at that moment.
+struct OutputWatchingLink : testing_support::FakeRendererLink {
+  std::function<void()> on_device;
+  void SetGuestDevice(uint32_t device) override {
+    on_device();
+    FakeRendererLink::SetGuestDevice(device);
+  }
 };
 
 TEST_F(CreationFixture, ACreatedDeviceCarriesItsInitialWords) {
-  testing_support::FakeRendererLink renderer;
+  OutputWatchingLink renderer;
+  uint32_t output_when_handed_over = 0;
+  renderer.on_device = [&] { output_when_handed_over = Peek<uint32_t>(last_output_); };
   uint32_t status = 1;
   const uint32_t device = Create(0, Parameters(0, true), &status);
   ASSERT_NE(device, 0u);
@@ -85,6 +101,7 @@ TEST_F(CreationFixture, ACreatedDeviceCarriesItsInitialWords) {
   EXPECT_EQ(critical_sections, (std::vector<uint32_t>{device + 15152, device + 15180}));
   EXPECT_EQ(Peek<uint32_t>(device_holder_), device);
   EXPECT_EQ(renderer.GuestDevice(), device);
+  EXPECT_EQ(output_when_handed_over, device);  // the game's word is written first
   EXPECT_NE(d.Bytes()[16919] & 0x02, 0);  // a gamma ramp was set
   EXPECT_TRUE(log().Contains(fmt::format("Guest D3D device (type 0) created at {:#010x}", device)));
 }
