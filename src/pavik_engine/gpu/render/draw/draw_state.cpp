@@ -347,6 +347,10 @@ void KeyFor(const uint8_t* image, const ChainPosition& chain, const ShaderRecord
     key = cache.key;
   } else {
     std::memset(&key, 0, sizeof(key));
+    // The draw's account hands the key the block's boolean words as well;
+    // the key's own account lists no such argument and no field made from
+    // them. The key's holds: the booleans reach the shaders through the
+    // block, not through the pipeline.
     MakeKey(key, image, vs, ps, declaration, targets, primitiveType, tessellated, alphaFunction);
     if (reuse && key != cache.key) {
       static std::atomic<uint32_t> count{0};
@@ -448,7 +452,10 @@ bool ExportsWithLowConstants(const ShaderCacheEntry* entry) {
 }
 
 // The draw kinds of the statistics, from the key and the block's
-// alpha-test function.
+// alpha-test function. The kinds are read from the key, but the key holds
+// the alpha function only while alpha specialisation is on and a pixel
+// shader is bound; what "without alpha test" means otherwise is not given,
+// so the function the draw's shaders test with, the block's, decides.
 void CountDrawKinds(const PipelineKey& key, bool hasDepth, uint32_t alphaFunction, const ShaderRecord* vs,
                     const ShaderRecord* ps) {
   const uint32_t mask = key.colorWriteMask & 0xFFFFu;
@@ -536,9 +543,7 @@ void BindConstants(Backend backend, rhi::RenderCommandList& list, const UploadAl
 void ProfileDraw(const DrawTargets& targets, const ShaderRecord* ps, const PipelineKey& key) {
   if (!gpu_profile::ProfileActive()) return;
   const bool perShader = drune::pavik_gpu::Tuning().diag_gpu_shaders.load(std::memory_order_relaxed);
-  const uint32_t label = perShader ? targets.PassProfileLabel(ps != nullptr, ps != nullptr ? ps->hash : 0,
-                                                              key.colorCount, key.blendControl[0])
-                                   : targets.TargetsProfileLabel();
+  const uint32_t label = perShader ? targets.PassProfileLabel(ps, key) : targets.TargetsProfileLabel();
   if (perShader) gpu_profile::Mark(label);
   gpu_profile::CountLabelDraw(label);
 }
@@ -738,6 +743,10 @@ bool RunDrawStateLocked(const uint8_t* image, const DrawCall& call, const ChainC
   BindBlendConstant(image, list, key);
   BindConstants(CachedBackend(), list, vertexConstants, pixelConstants, block, fetchData, exportBuffer);
 
+  // The draw's account hands the stream binding the block; the binding's
+  // own account takes, in its place, the table of streams the memory-export
+  // conversion produced, and reads nothing of the block. The binding's
+  // holds.
   bool anyExported = false;
   for (uint32_t size : exported.sizes) anyExported = anyExported || size != 0;
   if (!BindStreams(video, image, call, vs, vs->hash, fetchStrides, declaration->layout, declaration->layout_hash,

@@ -135,6 +135,11 @@ void UploadDirect(UploadAllocation& binding, UploadAllocation& allocation, std::
   for (uint32_t k = 0; k < count; ++k) {
     FetchRecord& r = records[k];
     uint64_t offset = running;
+    // Read as it stands, a fetch's running offset counts the sizes of every
+    // fetch before it, shared ones included; but the allocation holds only
+    // the fetches that are not shared, so the later fetches would be
+    // written past its end, over whatever the ring hands out next. Only the
+    // fetches placed in this allocation advance the running offset.
     if (r.shared) {
       offset = r.sharedOffset;
     } else {

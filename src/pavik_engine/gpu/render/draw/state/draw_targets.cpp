@@ -5,12 +5,14 @@
 
 #include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/draw/draw_settings.h"
 #include "src/pavik_engine/gpu/render/draw/state/command_list_state.h"
 #include "src/pavik_engine/gpu/render/draw/state/device_words.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_key.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 
@@ -150,8 +152,12 @@ uint32_t DrawTargets::TargetsProfileLabel() const {
   if (reference == nullptr) return 0;
   static constexpr const char* kKinds[3] = {"color", "color+depth", "depth"};
   const uint32_t kind = colorCount == 0 ? 2 : (depth != nullptr ? 1 : 0);
-  // A colour surface is the reference of kinds 0 and 1, a depth surface of
-  // kind 2 only, so two cached ids per surface cover every kind.
+  // The draw path's account of a surface gives it three cached label ids,
+  // one per kind; the surface record's own account has two fields for the
+  // target binding's per-surface state. The record's holds: a colour
+  // surface is the reference of kinds 0 and 1 only, a depth surface of
+  // kind 2 only, so kind 2 shares the first field and each text is still
+  // built and interned once per surface and kind.
   int32_t& cached = kind == 1 ? reference->targetState1 : reference->targetState0;
   if (cached < 0) {
     const std::string text =
@@ -161,21 +167,21 @@ uint32_t DrawTargets::TargetsProfileLabel() const {
   return uint32_t(cached);
 }
 
-uint32_t DrawTargets::PassProfileLabel(bool hasPixelShader, uint64_t pixelShaderHash, uint32_t keyColorCount,
-                                       uint32_t blendControl0) const {
+uint32_t DrawTargets::PassProfileLabel(const ShaderRecord* pixelShader, const PipelineKey& key) const {
   static std::unordered_map<uint64_t, uint32_t> labels;
   const uint32_t targetsLabel = TargetsProfileLabel();
-  const bool blended = keyColorCount > 0 && (blendControl0 & 0x1FFF1FFFu) != 0x00010001u;
-  const uint64_t key = (uint64_t{targetsLabel} << 44) ^ (hasPixelShader ? pixelShaderHash : 0x5A5A5A5Aull) ^
-                       (uint64_t{blended} << 63);
-  const auto found = labels.find(key);
+  const bool blended = key.colorCount > 0 && (key.blendControl[0] & 0x1FFF1FFFu) != 0x00010001u;
+  const uint64_t labelKey = (uint64_t{targetsLabel} << 44) ^
+                            (pixelShader != nullptr ? pixelShader->hash : 0x5A5A5A5Aull) ^ (uint64_t{blended} << 63);
+  const auto found = labels.find(labelKey);
   if (found != labels.end()) return found->second;
   const std::string& targetsText = gpu_profile::LabelName(targetsLabel);
-  const std::string text = hasPixelShader
-                               ? fmt::format("{} | PS {:016X}{}", targetsText, pixelShaderHash, blended ? " blended" : "")
-                               : fmt::format("{} | no pixel shader", targetsText);
+  const std::string text =
+      pixelShader != nullptr
+          ? fmt::format("{} | PS {:016X}{}", targetsText, pixelShader->hash, blended ? " blended" : "")
+          : fmt::format("{} | no pixel shader", targetsText);
   const uint32_t id = gpu_profile::InternString(text);
-  labels.emplace(key, id);
+  labels.emplace(labelKey, id);
   return id;
 }
 

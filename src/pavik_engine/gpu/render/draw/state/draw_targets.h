@@ -8,6 +8,8 @@
 
 namespace pavik::gpu {
 
+struct PipelineKey;
+struct ShaderRecord;
 struct Surface;
 
 struct DrawTargets {
@@ -31,11 +33,10 @@ struct DrawTargets {
   bool BindTargets() const;
   // The GPU-profile label "draws {w}x{h} {kind}" of the reference surface.
   uint32_t TargetsProfileLabel() const;
-  // The targets' label joined with the pixel shader ("| PS {hash}" and
-  // " blended" when the first target does not blend one-zero, or "| no
-  // pixel shader").
-  uint32_t PassProfileLabel(bool hasPixelShader, uint64_t pixelShaderHash, uint32_t keyColorCount,
-                            uint32_t blendControl0) const;
+  // The targets' label joined with the draw's pixel shader (null: none) and
+  // its key ("| PS {hash}" and " blended" when the key's first target does
+  // not blend one-zero, or "| no pixel shader").
+  uint32_t PassProfileLabel(const ShaderRecord* pixelShader, const PipelineKey& key) const;
 };
 
 // Fills `targets` from the device image (big-endian words): colour targets

@@ -224,8 +224,8 @@ void ReleaseStreamCacheFrame(uint32_t slot);
 // The kick epoch of the process's cache.
 uint64_t CardsEpoch();
 // The stream cache's part of the swap's frame hand-over: the frame trace
-// and the tuning snapshot, then the process cache's AdvanceFrame. The
-// caller resets the draw targets' count of draws since their last change.
+// and the tuning snapshot, the draw targets' count of draws since their
+// last change set to 0, then the process cache's AdvanceFrame.
 void StreamCacheFrameStep();
 
 }  // namespace pavik::gpu

@@ -59,6 +59,23 @@ TEST_F(FetchUploadTest, TheSameRangeIsSharedUntilTheSubmit) {
   EXPECT_EQ(PendingCopyCount(), 1u);
 }
 
+TEST_F(FetchUploadTest, AFetchAfterASharedOneStaysInsideItsOwnAllocation) {
+  SetFetch(64, 0x200000, 256);
+  UploadAllocation first;
+  UploadVertexFetchData(first, video_, image_.data(), call_, kBit64, shared_, false);
+  SetFetch(65, 0x300000, 64);
+  SharedConstants second{};
+  UploadAllocation binding;
+  UploadVertexFetchData(binding, video_, image_.data(), call_, kBit64 | kBit65, second, false);
+  ASSERT_NE(binding.cpu, nullptr);
+  EXPECT_EQ(second.vertexFetchSlots[64], shared_.vertexFetchSlots[64]) << "shared";
+  const uint32_t at65 = second.vertexFetchSlots[65] & ~3u;
+  // The ring's next allocation begins after the bytes of fetch 65.
+  const UploadAllocation next = video_.UploadRingForFrame().Allocate(16, 16);
+  ASSERT_EQ(next.buffer, binding.buffer);
+  EXPECT_LE(at65 + 64u, next.offset);
+}
+
 TEST_F(FetchUploadTest, UserVertexDataIsCopiedAtOnceWithEndianMode2) {
   uint8_t vertices[48];
   FillPattern(vertices, sizeof(vertices), 7);

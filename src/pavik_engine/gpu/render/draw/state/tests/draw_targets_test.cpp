@@ -5,8 +5,10 @@
 #include "device_image.h"
 #include "headless_video.h"
 #include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/render/draw/state/command_list_state.h"
 #include "src/pavik_engine/gpu/render/draw/state/device_words.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_key.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 #include "xrt/base/cvar.h"
@@ -106,12 +108,20 @@ TEST_F(DrawTargetsTest, LabelsNameTheKindAndThePass) {
   ASSERT_TRUE(GatherTargets(image_.data(), both));
   EXPECT_EQ(gpu_profile::LabelName(both.TargetsProfileLabel()), "draws 320x240 color+depth");
   EXPECT_EQ(gpu_profile::LabelName(colour.TargetsProfileLabel()), "draws 320x240 color");
-  EXPECT_EQ(gpu_profile::LabelName(both.PassProfileLabel(true, 0x0123456789ABCDEFull, 1, 0x00010001)),
+  ShaderRecord pixelShader;
+  pixelShader.hash = 0x0123456789ABCDEFull;
+  PipelineKey key{};
+  key.colorCount = 1;
+  key.blendControl[0] = 0x00010001;  // one, zero: not blended
+  EXPECT_EQ(gpu_profile::LabelName(both.PassProfileLabel(&pixelShader, key)),
             "draws 320x240 color+depth | PS 0123456789ABCDEF");
-  EXPECT_EQ(gpu_profile::LabelName(both.PassProfileLabel(true, 0x0123456789ABCDEFull, 1, 0x00050006)),
+  key.blendControl[0] = 0x00050006;
+  EXPECT_EQ(gpu_profile::LabelName(both.PassProfileLabel(&pixelShader, key)),
             "draws 320x240 color+depth | PS 0123456789ABCDEF blended");
-  EXPECT_EQ(gpu_profile::LabelName(both.PassProfileLabel(false, 0, 1, 0x00050006)),
-            "draws 320x240 color+depth | no pixel shader");
+  EXPECT_EQ(gpu_profile::LabelName(both.PassProfileLabel(nullptr, key)), "draws 320x240 color+depth | no pixel shader");
+  key.colorCount = 0;  // a key without colour targets blends nothing
+  EXPECT_EQ(gpu_profile::LabelName(both.PassProfileLabel(&pixelShader, key)),
+            "draws 320x240 color+depth | PS 0123456789ABCDEF");
 }
 
 TEST_F(DrawTargetsTest, TheFramebufferIsSetOnceAndLookedUpAgainAfterASurfaceChanged) {
