@@ -45,8 +45,8 @@ void CreateShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler) {
   // the wrapper would leave every compiler null, and every shader would be
   // recorded as failed. Here glslang's HLSL front end, the compiler's
   // second back end for where no DirectX Shader Compiler can be loaded,
-  // compiles instead, with the same arguments; the line above on standard
-  // error says so.
+  // compiles instead, with the same arguments; LoadCompilerLibrary's second
+  // line on standard error says so.
   compiler = CreateGlslangCompiler();
 }
 
