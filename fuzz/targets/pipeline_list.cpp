@@ -16,6 +16,8 @@
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_record.h"
 #include "xrt/base/byte_order.h"
+#include "xrt/base/cvar.h"
+#include "xrt/base/filesystem.h"
 
 namespace {
 
@@ -58,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;
   static orvane::fuzz::TemporaryFile file("pipeline_list.bin");
   const fs::path path = file.Write(data, size);
-  pavik::gpu::PipelineList list(path);
+  xrt::cvar::SetFlagByName("pavik_pipeline_list", xrt::path_to_utf8(path));
+  pavik::gpu::PipelineList list;
   list.Load();
 
   const Bytes input(data, data + size);

@@ -11,9 +11,11 @@ const char* const kDxcLibraryName = "dxcompiler.dll";
 
 void* OpenDxcLibrary(const std::filesystem::path& path) {
   if (path.empty()) return LoadLibraryW(L"dxcompiler.dll");
-  // A named file is loaded as an absolute path with the altered search
-  // order: the compiler's own dependencies (dxil.dll) are looked for beside
-  // it.
+  // The named file is loaded with the altered search order, so that the
+  // compiler's own dependencies (dxil.dll) are looked for beside it. Given
+  // as it stands, a relative path would leave that order undefined (the
+  // system defines it for absolute paths only), so a relative path is made
+  // absolute first.
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) absolute = path;

@@ -117,7 +117,7 @@ void ProcessShader(uint64_t hash, RecompiledShader& shader, WorkerContext& conte
 
 ShaderCompiler* WorkerThread::Compiler() {
   if (!created_) {
-    compiler_ = CreateShaderCompiler();
+    CreateShaderCompiler(compiler_);
     created_ = true;
   }
   return compiler_.get();

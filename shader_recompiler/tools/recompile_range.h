@@ -73,6 +73,11 @@ struct WorkerContext {
 // destructors crash at thread exit in the MinGW build.)
 class WorkerThread {
  public:
+  WorkerThread() = default;
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+  ~WorkerThread() { ReleaseShaderCompiler(compiler_); }
+
   ShaderCompiler* Compiler();
 
  private:

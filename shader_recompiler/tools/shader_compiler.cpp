@@ -32,12 +32,26 @@ dxc::CreateInstanceProc LoadCompilerLibrary(const std::filesystem::path& path) {
   return library.create_instance;
 }
 
-std::unique_ptr<ShaderCompiler> CreateShaderCompiler() {
+void CreateShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler) {
+  compiler.reset();
   static std::once_flag loaded;
   static dxc::CreateInstanceProc create_instance = nullptr;
   std::call_once(loaded, [] { create_instance = LoadCompilerLibrary(DxcLibraryPath()); });
-  if (create_instance) return CreateDxcCompiler(create_instance);
-  return CreateGlslangCompiler();
+  if (create_instance) {
+    compiler = CreateDxcCompiler(create_instance);
+    return;
+  }
+  // Without the DirectX Shader Compiler's library or its DxcCreateInstance,
+  // the wrapper would leave every compiler null, and every shader would be
+  // recorded as failed. Here glslang's HLSL front end, the compiler's
+  // second back end for where no DirectX Shader Compiler can be loaded,
+  // compiles instead, with the same arguments; LoadCompilerLibrary's second
+  // line on standard error says so.
+  compiler = CreateGlslangCompiler();
+}
+
+void ReleaseShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler) {
+  if (compiler) compiler.reset();
 }
 
 std::vector<uint8_t> CompileShader(ShaderCompiler* compiler, std::string_view hlsl,

@@ -41,10 +41,13 @@ class ShaderCompiler {
 // glslang compiles instead go to standard error, and the result is null.
 dxc::CreateInstanceProc LoadCompilerLibrary(const std::filesystem::path& path);
 
-// A new compiler instance. The first call in the process loads the compiler
-// library (LoadCompilerLibrary of DxcLibraryPath, see compiler_library.h);
-// later calls never retry.
-std::unique_ptr<ShaderCompiler> CreateShaderCompiler();
+// Fills `compiler` (null first) with a new compiler instance; it stays null
+// when the instance cannot be made. The first call in the process loads the
+// compiler library (LoadCompilerLibrary of DxcLibraryPath, see
+// compiler_library.h); later calls never retry.
+void CreateShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler);
+// Releases `compiler` when it is not null.
+void ReleaseShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler);
 
 // Compiles one shader with CompileArguments. Returns the SPIR-V, or nothing
 // when `compiler` is null or compilation failed; the compiler's error text

@@ -109,7 +109,7 @@ std::filesystem::path PipelineListPath() { return ResolveExeRelativePath(pavik_p
 PipelineList& ProcessPipelineList() {
   // Never destroyed: the append handle stays open to the end of the
   // process, and the render thread may still append while it exits.
-  static PipelineList* list = new PipelineList(PipelineListPath());
+  static PipelineList* list = new PipelineList;
   return *list;
 }
 
@@ -124,7 +124,8 @@ void CommitPipelineList() { ProcessPipelineList().Commit(); }
 void CommitPipelineListIfDue() { ProcessPipelineList().CommitIfDue(); }
 
 void PipelineList::Load() {
-  const std::filesystem::path& path = path_;
+  loadedPath_ = PipelineListPath();
+  const std::filesystem::path& path = loadedPath_;
   std::vector<uint8_t> bytes;
   {
     std::ifstream in(path, std::ios::binary);
@@ -192,18 +193,21 @@ void PipelineList::Load() {
 }
 
 bool PipelineList::OpenForAppending() {
+  appendPath_ = PipelineListPath();
   std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path_, error);
+  const uintmax_t size = std::filesystem::file_size(appendPath_, error);
   const bool fresh = error || size == 0;
   // A torn last entry (a run that ended in the middle of an append) would
   // take the bytes of the entries appended after it as its own, and the
-  // next run could read none of them: the file is cut back to the end of
-  // its last whole entry before anything is appended.
-  if (!fresh && wholeEnd_ != 0 && size > wholeEnd_) std::filesystem::resize_file(path_, wholeEnd_, error);
-  file_.reset(OpenAppending(path_));
+  // next run could read none of them: the file the load read is cut back to
+  // the end of its last whole entry before anything is appended.
+  if (!fresh && wholeEnd_ != 0 && appendPath_ == loadedPath_ && size > wholeEnd_) {
+    std::filesystem::resize_file(appendPath_, wholeEnd_, error);
+  }
+  file_.reset(OpenAppending(appendPath_));
   if (file_ == nullptr) {
     appendOff_ = true;
-    ReportNotWritable(path_);
+    ReportNotWritable(appendPath_);
     return false;
   }
   if (fresh) {
@@ -224,7 +228,7 @@ void PipelineList::StopAppending() {
   appendOff_ = true;
   file_.reset();
   uncommitted_ = false;
-  ReportNotWritable(path_);
+  ReportNotWritable(appendPath_);
 }
 
 void PipelineList::Append(const PipelineKey& key, uint64_t keyHash, const HostVertexLayout& layout) {

@@ -20,15 +20,18 @@ namespace pavik::gpu {
 // folder unless absolute.
 std::filesystem::path PipelineListPath();
 
-// One list file and its append state. Load runs before the first draw;
-// Append and the commits run on the render thread.
+// One list's load and append state. Load runs before the first draw;
+// Append and the commits run on the render thread. Each takes the file from
+// pavik_pipeline_list when it needs it: the load when it reads, the appends
+// at the first append.
 class PipelineList {
  public:
-  explicit PipelineList(std::filesystem::path path) : path_(std::move(path)) {}
+  PipelineList() = default;
   PipelineList(const PipelineList&) = delete;
   PipelineList& operator=(const PipelineList&) = delete;
 
-  // Reads the file and installs its parsed entries as the pre-build's jobs.
+  // Reads the file at PipelineListPath() and installs its parsed entries as
+  // the pre-build's jobs.
   void Load();
   void Append(const PipelineKey& key, uint64_t keyHash, const HostVertexLayout& layout);
   void Commit();
@@ -45,18 +48,19 @@ class PipelineList {
   // A write that did not reach the operating system: no more appends.
   void StopAppending();
 
-  std::filesystem::path path_;
+  std::filesystem::path loadedPath_;  // the file the load read
+  std::filesystem::path appendPath_;  // the file appended to, from the first append
   std::unordered_set<uint64_t> listed_;
   std::unique_ptr<std::FILE, FileCloser> file_;  // none until the first append
-  // The end of the last whole entry when the load found a torn one after
-  // it; 0 when the file ended with a whole entry.
+  // The end of the last whole entry of the loaded file when the load found
+  // a torn one after it; 0 when the file ended with a whole entry.
   uint64_t wholeEnd_ = 0;
   bool appendOff_ = false;
   bool uncommitted_ = false;
   uint64_t lastCommitNs_ = 0;
 };
 
-// The process's list (at PipelineListPath()), created on first use.
+// The process's list, created on first use.
 PipelineList& ProcessPipelineList();
 
 // Reads the list and hands its entries to the pre-build. Once, at device

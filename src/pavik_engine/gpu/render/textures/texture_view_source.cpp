@@ -1,6 +1,6 @@
 #include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
 
-#include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
+#include "src/pavik_engine/gpu/render/draw/geometry/clears.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 
 namespace pavik::gpu {
@@ -16,8 +16,8 @@ PresentSource TextureViewForAddress(uint32_t address) {
   source.textureHeight = record->hostHeight;
   // The guest image at the texture's scale (at least 1 each); the host size
   // may be padded to whole blocks.
-  source.imageWidth = ScaleGuestSize(record->width, record->scaleIndex);
-  source.imageHeight = ScaleGuestSize(record->height, record->scaleIndex);
+  source.imageWidth = uint32_t(ScaleCoordAtLeast1(int32_t(record->width), record->scaleIndex));
+  source.imageHeight = uint32_t(ScaleCoordAtLeast1(int32_t(record->height), record->scaleIndex));
   return source;
 }
 

@@ -32,6 +32,9 @@
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_cache.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_settings.h"
+#include "xrt/base/cvar.h"
+#include "xrt/base/filesystem.h"
 #include "xrt/testkit/bench_ratio.h"
 
 namespace pavik::gpu {
@@ -350,8 +353,12 @@ bool LoadListFor(const TemplateList& tmpl, const ShaderSet& set) {
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     if (!out) return false;
   }
-  PipelineList list(path);
+  // Loaded from the setting, which is then given back to the process's list.
+  const std::string processList = pavik_pipeline_list();
+  xrt::cvar::SetFlagByName("pavik_pipeline_list", xrt::path_to_utf8(path));
+  PipelineList list;
   list.Load();
+  xrt::cvar::SetFlagByName("pavik_pipeline_list", processList);
   return true;
 }
 

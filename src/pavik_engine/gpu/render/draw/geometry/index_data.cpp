@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define PAVIK_INDEX_SSE2 1
+#endif
+
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/render/draw/geometry/draw_geometry.h"
 #include "src/pavik_engine/gpu/render/textures/texture_formats.h"
@@ -140,7 +145,34 @@ void WriteRebasedIndices(const std::vector<uint32_t>& indices, uint32_t minimum,
 
 void IndexMinMax(const uint32_t* indices, size_t count, uint32_t& minimum, uint32_t& maximum) {
   uint32_t lo = ~0u, hi = 0;
-  for (size_t i = 0; i < count; ++i) {
+  size_t i = 0;
+#if PAVIK_INDEX_SSE2
+  // Eight indices a step. SSE2 compares signed words only: with the sign bit
+  // flipped, the signed order of the words is the unsigned order of the
+  // indices.
+  if (count >= 8) {
+    const __m128i bias = _mm_set1_epi32(int(0x80000000u));
+    __m128i low = _mm_set1_epi32(int(0x7FFFFFFF));
+    __m128i high = _mm_set1_epi32(int(0x80000000u));
+    auto take = [&](__m128i v) {
+      v = _mm_xor_si128(v, bias);
+      const __m128i below = _mm_cmplt_epi32(v, low);
+      low = _mm_or_si128(_mm_and_si128(below, v), _mm_andnot_si128(below, low));
+      const __m128i above = _mm_cmpgt_epi32(v, high);
+      high = _mm_or_si128(_mm_and_si128(above, v), _mm_andnot_si128(above, high));
+    };
+    for (; i + 8 <= count; i += 8) {
+      take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)));
+      take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i + 4)));
+    }
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(low, bias));
+    for (uint32_t lane : lanes) lo = std::min(lo, lane);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(high, bias));
+    for (uint32_t lane : lanes) hi = std::max(hi, lane);
+  }
+#endif
+  for (; i < count; ++i) {
     lo = std::min(lo, indices[i]);
     hi = std::max(hi, indices[i]);
   }

@@ -94,8 +94,17 @@ class RecordFixture : public testing::Test {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     path = folder / "pipeline_list.bin";
+    savedListSetting = pavik_pipeline_list();
+    UseList(path);
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void TearDown() override {
+    xrt::cvar::SetFlagByName("pavik_pipeline_list", savedListSetting);
+    std::filesystem::remove_all(folder);
+  }
+
+  static void UseList(const std::filesystem::path& list) {
+    xrt::cvar::SetFlagByName("pavik_pipeline_list", xrt::path_to_utf8(list));
+  }
 
   PipelineKey Key(uint32_t hashValue) {
     PipelineKey key = BasicKey(vs, ps);
@@ -110,6 +119,7 @@ class RecordFixture : public testing::Test {
   HostVertexLayout layout;
   std::filesystem::path folder;
   std::filesystem::path path;
+  std::string savedListSetting;
 };
 
 TEST_F(RecordFixture, RoundTripBringsTheKeyInLineWithTheSettings) {
@@ -192,7 +202,7 @@ TEST_F(RecordFixture, VersionThreeIsRewrittenAsVersionFour) {
   PutEntry(file, OldRecord(Record(2)));
   WriteFile(path, file);
   xrt::testkit::LogRecorder log;
-  PipelineList list(path);
+  PipelineList list;
   list.Load();
 
   const Bytes rewritten = ReadFile(path);
@@ -231,7 +241,7 @@ TEST_F(RecordFixture, BadHeadersAreDeletedWithoutAMessage) {
     if (c.entry) PutEntry(file, Record(1));
     WriteFile(path, file);
     xrt::testkit::LogRecorder log;
-    PipelineList list(path);
+    PipelineList list;
     list.Load();
     EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".bad")) << c.what;
@@ -248,7 +258,7 @@ TEST_F(RecordFixture, TornLastEntryDoesNotHideLaterAppends) {
   file.insert(file.end(), torn.begin(), torn.end());
   WriteFile(path, file);
   {
-    PipelineList list(path);
+    PipelineList list;
     list.Load();
     EXPECT_EQ(InstalledKeys().size(), 1u);
     list.Append(Key(3), PipelineKeyHash(Key(3)), layout);
@@ -258,7 +268,7 @@ TEST_F(RecordFixture, TornLastEntryDoesNotHideLaterAppends) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0], Record(1));
   EXPECT_EQ(records[1], Record(3));
-  PipelineList again(path);
+  PipelineList again;
   again.Load();
   EXPECT_EQ(InstalledKeys().size(), 2u);
 }
@@ -267,7 +277,7 @@ TEST_F(RecordFixture, EachKeyIsAppendedOnceAndReachesTheFileBeforeItsCommit) {
   Bytes file = Header(4, 192);
   PutEntry(file, Record(1));
   WriteFile(path, file);
-  PipelineList list(path);
+  PipelineList list;
   list.Load();
   const PipelineKey loaded = InstalledKeys().at(0);
   list.Append(loaded, PipelineKeyHash(loaded), layout);  // read from the file
@@ -285,10 +295,29 @@ TEST_F(RecordFixture, EachKeyIsAppendedOnceAndReachesTheFileBeforeItsCommit) {
   EXPECT_EQ(Records(ReadFile(path)), records);
 }
 
+TEST_F(RecordFixture, AppendsGoToTheFileTheSettingNamesAtTheFirstAppend) {
+  // The loaded file ends in a torn entry: only that file would be cut.
+  Bytes file = Header(4, 192);
+  PutEntry(file, Record(1));
+  file.insert(file.end(), {200, 0, 0, 0, 1, 2});
+  WriteFile(path, file);
+  PipelineList list;
+  list.Load();
+  const std::filesystem::path other = folder / "other_list.bin";
+  UseList(other);
+  list.Append(Key(3), PipelineKeyHash(Key(3)), layout);
+  list.Commit();
+  EXPECT_EQ(ReadFile(path), file);
+  const Bytes written = ReadFile(other);
+  ASSERT_GE(written.size(), 16u);
+  EXPECT_EQ(Bytes(written.begin(), written.begin() + 16), Header(4, 192));
+  EXPECT_EQ(Records(written), std::vector<Bytes>{Record(3)});
+}
+
 TEST_F(RecordFixture, MissingOrEmptyFileGetsTheHeaderFirst) {
   for (const bool empty : {false, true}) {
     std::filesystem::remove(path);
-    PipelineList list(path);
+    PipelineList list;
     list.Load();
     if (empty) WriteFile(path, {});  // made after the load, which deletes an empty list
     list.Append(Key(5), PipelineKeyHash(Key(5)), layout);
@@ -302,8 +331,9 @@ TEST_F(RecordFixture, MissingOrEmptyFileGetsTheHeaderFirst) {
 
 TEST_F(RecordFixture, UnwritableListTurnsAppendingOff) {
   const std::filesystem::path missing = folder / "no such folder" / "pipeline_list.bin";
+  UseList(missing);
   xrt::testkit::LogRecorder log;
-  PipelineList list(missing);
+  PipelineList list;
   list.Load();
   list.Append(Key(1), PipelineKeyHash(Key(1)), layout);
   list.Append(Key(2), PipelineKeyHash(Key(2)), layout);
@@ -321,7 +351,7 @@ TEST_F(RecordFixture, AnAppendThatCannotBeWrittenTurnsAppendingOff) {
   // Under a file-size limit of 8 bytes (its signal ignored) the header
   // reaches the file only in part.
   xrt::testkit::LogRecorder log;
-  PipelineList list(path);
+  PipelineList list;
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto handler = std::signal(SIGXFSZ, SIG_IGN);

@@ -83,11 +83,30 @@ TEST(IndexConversionTest, GuestIndexFormatsAndEndianModes) {
 }
 
 TEST(IndexConversionTest, MinimumAndMaximumAreUnsigned) {
-  const std::vector<uint32_t> v{7, 0xFFFFFFF0u, 3, 9};
-  uint32_t lo = 0, hi = 0;
-  IndexMinMax(v.data(), v.size(), lo, hi);
-  EXPECT_EQ(lo, 3u);
-  EXPECT_EQ(hi, 0xFFFFFFF0u);
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> indices;
+    uint32_t minimum;
+    uint32_t maximum;
+  };
+  std::vector<uint32_t> long_run(19, 0x80000001u);  // eight at a time and a tail
+  long_run[5] = 0x7FFFFFFFu;
+  long_run[11] = 0xFFFFFFFFu;
+  std::vector<uint32_t> tail_extremes(17, 500);
+  tail_extremes[16] = 0;
+  tail_extremes[0] = 0x80000000u;
+  const Case cases[] = {
+      {"short", {7, 0xFFFFFFF0u, 3, 9}, 3, 0xFFFFFFF0u},
+      {"a word with the top bit among eight at a time", long_run, 0x7FFFFFFFu, 0xFFFFFFFFu},
+      {"extremes in the tail and the first word", tail_extremes, 0, 0x80000000u},
+      {"all equal", std::vector<uint32_t>(16, 42), 42, 42},
+  };
+  for (const Case& c : cases) {
+    uint32_t lo = 1, hi = 1;
+    IndexMinMax(c.indices.data(), c.indices.size(), lo, hi);
+    EXPECT_EQ(lo, c.minimum) << c.what;
+    EXPECT_EQ(hi, c.maximum) << c.what;
+  }
 }
 
 TEST(IndexConversionTest, HostIndexWidthLeavesTheStripCutValueOutOf16BitData) {
