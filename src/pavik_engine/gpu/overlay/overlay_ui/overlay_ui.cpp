@@ -78,7 +78,6 @@ ImGuiContext* CreateOverlayContext() {
   io.BackendRendererName = "pavik";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset | ImGuiBackendFlags_RendererHasTextures;
   ImGui::StyleColorsDark();
-  if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
   return context;
 }
 
