@@ -162,6 +162,11 @@ void VblankInterrupt::Raise() {
     return;
   }
   thread->SetActiveCpu(kVblankGuestProcessor);
+  // The kernel state here holds no function dispatcher to look up (the
+  // runtime keeps its own beside it), and nothing says how this thread would
+  // reach that one. A dispatcher holds nothing but the guest memory, so one
+  // over the kernel state's memory raises the same interrupt, and the case
+  // of a kernel state without a dispatcher does not arise.
   xrt::runtime::FunctionDispatcher dispatcher(kernel_state->memory());
   const uint64_t args[1] = {device};
   dispatcher.ExecuteInterrupt(thread->thread_state(), kVblankHandlerAddress, args, 1);

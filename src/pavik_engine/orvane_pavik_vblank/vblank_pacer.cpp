@@ -142,6 +142,9 @@ bool FromPresents(VblankEnvironment& env, const std::atomic<bool>& running, cons
   // 3. Measure the shown presents.
   PresentClock clock;
   std::atomic<bool> run{true};
+  // Nothing says what happens when the measuring thread cannot be started:
+  // without it nothing can be measured, so the timer takes over at once,
+  // with a warning.
   if (!env.StartWatcher([&] { WatchPresents(env, running, run, clock, p0); })) {
     XRT_LOG_WARN(CoreLog(), "[pavik] vblank: no thread to measure the presents: the {:.2f} Hz timer stays", 1e9 / g);
     return false;

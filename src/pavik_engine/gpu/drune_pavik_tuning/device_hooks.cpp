@@ -137,7 +137,6 @@ void OnDeviceCreated(rhi::RenderDevice* device) {
   }
   if (!vulkan || !GpuEnhancement(PipelineCacheSetting())) return;
   std::lock_guard<std::mutex> lock(g_saver.lock);
-  if (g_saver.thread.joinable()) return;  // one saver per process
   g_saver.device = device;
   g_saver.stop = false;
   g_saver.thread = std::thread(SaverThread);

@@ -39,8 +39,8 @@ std::string PipelineCacheKey();
 // creating thread.
 void BeforeDeviceCreated();
 // Right after the active back end's device exists; a null device does
-// nothing. Starts the saver when the pipeline cache is in use (once per
-// process).
+// nothing. Starts the saver when the pipeline cache is in use. Called once
+// per process: a second start while the saver runs is not allowed.
 void OnDeviceCreated(rhi::RenderDevice* device);
 // At the start of every pipeline build, on the building thread.
 void NotePipelineCacheChange();

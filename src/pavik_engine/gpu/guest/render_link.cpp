@@ -37,10 +37,6 @@ void QueueFenceCompletion(uint32_t fence_word, uint32_t value, uint64_t marker) 
   if (RenderLink* link = ActiveRenderLink()) link->QueueFenceCompletion(fence_word, value, marker);
 }
 
-void QueueKickFlush() {
-  if (RenderLink* link = ActiveRenderLink()) link->QueueKickFlush();
-}
-
 void QueueCapture(std::unique_ptr<DrawCapture> capture) {
   if (RenderLink* link = ActiveRenderLink()) link->QueueCapture(std::move(capture));
 }
@@ -78,3 +74,11 @@ bool WaitForProgress(uint32_t milliseconds) {
 }  // namespace render_thread
 
 }  // namespace pavik::gpu
+
+namespace drune::pavik_gpu::checks {
+
+void QueueKickFlush() {
+  if (pavik::gpu::RenderLink* link = pavik::gpu::ActiveRenderLink()) link->QueueKickFlush();
+}
+
+}  // namespace drune::pavik_gpu::checks

@@ -60,7 +60,6 @@ uint32_t LoadGuestFence(uint32_t fence_word);
 namespace render_thread {
 
 void QueueFenceCompletion(uint32_t fence_word, uint32_t value, uint64_t marker);
-void QueueKickFlush();
 void QueueCapture(std::unique_ptr<DrawCapture> capture);
 void QueueLocked(std::function<void()> task);
 void QueueUnlocked(std::function<void()> task);
@@ -71,3 +70,12 @@ bool WaitForProgress(uint32_t milliseconds);
 }  // namespace render_thread
 
 }  // namespace pavik::gpu
+
+namespace drune::pavik_gpu::checks {
+
+// The mid-frame kick of the game's fences and swaps: queues to the render
+// thread the conversion of the frame's pending exported streams and texture
+// conversions, then the kick of the work recorded so far.
+void QueueKickFlush();
+
+}  // namespace drune::pavik_gpu::checks

@@ -9,6 +9,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+struct SDL_Window;
 #endif
 
 namespace pavik::gpu {
@@ -28,6 +30,11 @@ bool GetNativeRenderWindowSize(int32_t& width, int32_t& height);
 // "SDL_app"; the window's own account falls back to the first visible,
 // unowned window of the process when there is none, and holds.
 BOOL CALLBACK FindGameWindow(HWND window, LPARAM found);
+#else
+// The first shown top-level window of the process (SDL lists the windows
+// in the order they were made, so that is the game window); null when
+// there is none.
+SDL_Window* FindGameWindow();
 #endif
 
 }  // namespace pavik::gpu

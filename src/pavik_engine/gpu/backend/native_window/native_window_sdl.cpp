@@ -6,8 +6,13 @@
 namespace pavik::gpu {
 namespace {
 
-// The first shown top-level window of the process; SDL lists the windows
-// in the order they were made, so that is the game window.
+bool PixelSize(SDL_WindowID id, int& width, int& height) {
+  SDL_Window* window = SDL_GetWindowFromID(id);
+  return window != nullptr && SDL_GetWindowSizeInPixels(window, &width, &height);
+}
+
+}  // namespace
+
 SDL_Window* FindGameWindow() {
   int count = 0;
   SDL_Window** windows = SDL_GetWindows(&count);
@@ -20,13 +25,6 @@ SDL_Window* FindGameWindow() {
   SDL_free(windows);
   return found;
 }
-
-bool PixelSize(SDL_WindowID id, int& width, int& height) {
-  SDL_Window* window = SDL_GetWindowFromID(id);
-  return window != nullptr && SDL_GetWindowSizeInPixels(window, &width, &height);
-}
-
-}  // namespace
 
 bool GetNativeRenderWindow(rhi::RenderWindow& window) {
   window = {};

@@ -51,6 +51,12 @@ class QueueLink final : public RenderLink {
     ProcessRenderQueue().QueueFenceCompletion(fence_word, value, marker);
   }
   void QueueKickFlush() override {
+    // Two readings of how the kick is queued: as a plain closure that wakes
+    // the render thread, or as one that runs under the Video's device mutex.
+    // The conversions and the kick record into the frame's command list and
+    // upload ring, which a stalled re-present on the UI thread also uses
+    // under that mutex; without it the two threads would record into one
+    // list at once. So it runs under the device mutex.
     ProcessRenderQueue().Enqueue(
         [] {
           Video& video = Video::Get();

@@ -32,6 +32,10 @@ struct OverlayUiTexture {
 // destroyed before the Video and its textures go while the device exists.
 struct UiState {
   UiState() { Video::Get(); }
+  // A tick thread still running at exit (an overlay never stopped) would be
+  // a thread object destroyed while joinable, which ends the process through
+  // the standard library's terminate: the program's exit would be a crash.
+  // The thread is stopped and joined here instead.
   ~UiState() {
     stop.store(true);
     if (tick_thread.joinable()) tick_thread.join();
@@ -74,7 +78,6 @@ ImGuiContext* CreateOverlayContext() {
   io.BackendRendererName = "pavik";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset | ImGuiBackendFlags_RendererHasTextures;
   ImGui::StyleColorsDark();
-  if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
   return context;
 }
 

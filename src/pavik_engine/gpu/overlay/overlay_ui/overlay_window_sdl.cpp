@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "src/pavik_engine/gpu/backend/native_window/native_window.h"
 #include "src/pavik_engine/gpu/overlay/overlay_ui/overlay_input_sdl.h"
 #include "src/pavik_engine/gpu/overlay/overlay_ui/overlay_window.h"
 
@@ -28,15 +29,12 @@ bool SDLCALL OverlayEventWatch(void* userdata, SDL_Event* event) {
 }  // namespace
 
 bool FindOverlayWindow() {
-  // The game window is the one the renderer draws into: the first shown
-  // top-level window of the process.
-  int count = 0;
-  SDL_Window** windows = SDL_GetWindows(&count);
-  for (int i = 0; windows && i < count && g_window == 0; ++i) {
-    const bool shown = (SDL_GetWindowFlags(windows[i]) & SDL_WINDOW_HIDDEN) == 0;
-    if (shown && !SDL_GetWindowParent(windows[i])) g_window = SDL_GetWindowID(windows[i]);
+  // The game window is the one the renderer draws into. It is taken by its
+  // SDL window, not by the native handles the swap chain needs, so that a
+  // window of SDL's window-less driver serves as well.
+  if (g_window == 0) {
+    if (SDL_Window* game = FindGameWindow()) g_window = SDL_GetWindowID(game);
   }
-  SDL_free(windows);
   return g_window != 0;
 }
 

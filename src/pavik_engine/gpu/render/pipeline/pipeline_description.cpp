@@ -230,6 +230,10 @@ std::unique_ptr<rhi::RenderPipeline> CreatePipeline(const PipelineKey& key, cons
   return CreatePipeline(key, inputs, Video::Get());
 }
 
+// The pipeline build is named two ways: BuildPipeline by the tuning's view
+// of it (the build delay and the pipeline-cache change note at its start),
+// CreatePipeline by the pipeline creation that describes it whole. The
+// latter names the routine; both give it the same start.
 std::unique_ptr<rhi::RenderPipeline> CreatePipeline(const PipelineKey& key, const PipelineInputs& inputs,
                                                     Video& video) {
   const int32_t delayMs = drune::pavik_gpu::DiagBuildDelayMs();

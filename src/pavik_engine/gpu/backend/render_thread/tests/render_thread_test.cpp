@@ -74,7 +74,7 @@ TEST(ProcessRenderThreadTest, TheRenderLinkQueuesOntoTheRenderThreadUntilItStops
   pavik::gpu::render_thread::QueueLocked([] { Note(VideoMutexHeld() ? "task locked" : "task"); });
   pavik::gpu::render_thread::QueueCapture(Capture(CaptureOperation::kClear, 1));
   pavik::gpu::render_thread::QueueUnlocked([] { Note(VideoMutexHeld() ? "task locked" : "task"); });
-  pavik::gpu::render_thread::QueueKickFlush();
+  drune::pavik_gpu::checks::QueueKickFlush();
   pavik::gpu::render_thread::QueueFrame(0x1000, 7);
   pavik::gpu::render_thread::QueueFrame(0x2000, 8);
   EXPECT_EQ(pavik::gpu::render_thread::CompletedMarker(), 0u);

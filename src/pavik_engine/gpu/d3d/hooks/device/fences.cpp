@@ -52,7 +52,7 @@ uint32_t InsertFence(GuestDeviceRef device, bool run_callbacks) {
 }  // namespace
 
 void QueueKickAndFence(GuestDeviceRef device) {
-  render_thread::QueueKickFlush();
+  drune::pavik_gpu::checks::QueueKickFlush();
   GuestDeviceState& d = *device.host;
   const uint32_t fence = d.next_fence;
   d.next_fence = fence + 2;

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -173,6 +174,16 @@ TEST_F(OverlayUiTest, WindowInputReachesThePanels) {
   RemovePanel(&panel);
   EXPECT_EQ(panel.mouse.x, 20.0f);
   EXPECT_EQ(panel.mouse.y, 30.0f);
+}
+
+TEST_F(OverlayUiTest, AProcessThatNeverStopsTheOverlayExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!StartOverlay()) std::_Exit(3);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OverlayUiTest, StopEndsTheTicksAndStartDoesNotRestartThem) {

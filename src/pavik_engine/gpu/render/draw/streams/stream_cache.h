@@ -211,6 +211,16 @@ class StreamCache {
   std::vector<HashSlot> hashMemo_ = std::vector<HashSlot>(4096);
   uint64_t frame_ = 0;
   uint64_t kickEpoch_ = 0;
+  // Two readings of where the verifiers live: the draw unit's account makes
+  // the stream cache, its verifier, the index cache and its verifier as
+  // globals at static initialisation, in that order; the renderer's account
+  // builds the Video on first use and destroys it, its device included, at
+  // exit. Caches made before the Video would outlive it and free their
+  // buffers after the device is gone. So the caches are made at first use,
+  // after the Video, and each verifier is a member of the process's stream
+  // cache: at exit the index verifier stops first, then the stream verifier,
+  // both before the stream cache's entries go; their workers read only
+  // guest bytes, never a cache.
   ContentVerifier<StreamCheckJob> streamVerifier_;
   ContentVerifier<IndexCheckJob> indexVerifier_;
   IndexRangeUpkeep* indexUpkeep_ = nullptr;
