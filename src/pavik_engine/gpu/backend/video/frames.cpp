@@ -199,7 +199,7 @@ void Video::FreeFrameSlotLocked(uint32_t slot) {
   if (DrawPathLink* link = ActiveDrawPathLink()) link->ReleaseStreamCacheFrame(slot);
   drawPath.cursors[slot].fill(0);
   GiveBackTextureSlotsLocked(slot);
-  uploadRings[slot].TrimIdleChunks(drune::pavik_gpu::UploadTrimFrames(300, 2));
+  uploadRings[slot].TrimIdleChunks();
 }
 
 }  // namespace pavik::gpu
