@@ -42,7 +42,6 @@ bool UploadRing::Init(rhi::RenderDevice* device, const char* name, bool constant
 }
 
 bool UploadRing::AddChunk(uint64_t minimumBytes) {
-  if (device_ == nullptr) return false;
   Chunk chunk;
   chunk.size = std::max(minimumBytes, kUploadChunkBytes);
   rhi::RenderBufferDesc desc;
