@@ -136,7 +136,8 @@ bool WriteSpirvPackage(const ShaderMap& shaders, const std::filesystem::path& pa
   return true;
 }
 
-bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std::string& error) {
+bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std::string& error,
+                       PackageStages stages) {
   package = {};
   if (file.size() < kSpirvPackageHeaderSize) {
     error = "too short";
@@ -167,7 +168,8 @@ bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std
     entry.spirvSize = Le32(at + 16);
     entry.stage = Le32(at + 20);
     for (size_t k = 0; k < entry.specIds.size(); ++k) entry.specIds[k] = Le32(at + 24 + 4 * k);
-    if ((i > 0 && entry.hash <= package.entries.back().hash) || (entry.stage & ~4u) != 0 ||
+    const bool unknownStage = stages == PackageStages::kChecked && (entry.stage & ~4u) != 0;
+    if ((i > 0 && entry.hash <= package.entries.back().hash) || unknownStage ||
         uint64_t{header.dataOffset} + entry.offset + entry.compressedSize > file.size()) {
       error = fmt::format("entry {} is out of order, out of bounds or of an unknown stage", i);
       package.entries.clear();

@@ -68,12 +68,18 @@ struct SpirvPackage {
   uint32_t failedEntry = 0;
 };
 
+// Whether a reader refuses an entry whose stage is neither 0 (vertex) nor 4
+// (fragment).
+enum class PackageStages { kChecked, kUnchecked };
+
 // Reads and checks a package's header and table: at least 32 bytes, the
 // magic and version, the table and the data offset inside the file, every
-// entry's data inside the file, hashes strictly ascending, stages 0 or 4.
-// On failure `error` is "too short", "not a SPIR-V package", "truncated
-// table" or "entry {i} is out of order, out of bounds or of an unknown stage".
-bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std::string& error);
+// entry's data inside the file, hashes strictly ascending and, unless
+// `stages` is kUnchecked, stages 0 or 4. On failure `error` is "too short",
+// "not a SPIR-V package", "truncated table" or "entry {i} is out of order,
+// out of bounds or of an unknown stage".
+bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std::string& error,
+                       PackageStages stages = PackageStages::kChecked);
 
 // An entry's plain SPIR-V out of a package that ParseSpirvPackage accepted;
 // nothing when its frame does not decompress to spirvSize bytes.

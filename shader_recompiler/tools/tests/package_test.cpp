@@ -282,6 +282,14 @@ TEST_F(SpirvPackageFileTest, RefusesMalformedPackages) {
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_TRUE(package.entries.empty()) << c.what;
   }
+  // A reader that leaves the stage unchecked takes an entry of another stage.
+  {
+    SpirvPackage package;
+    std::string error;
+    EXPECT_TRUE(ParseSpirvPackage(with(kEntry1 + 20, 5), package, error, PackageStages::kUnchecked)) << error;
+    ASSERT_EQ(package.entries.size(), 2u);
+    EXPECT_EQ(package.entries[1].stage, 5u);
+  }
 
   // A damaged frame is found when the entry is read.
   SpirvPackage package;

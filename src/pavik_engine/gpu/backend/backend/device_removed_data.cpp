@@ -45,6 +45,8 @@ const char* BreadcrumbOperationName(uint32_t op) {
 std::optional<std::string> BreadcrumbLine(const D3D12_AUTO_BREADCRUMB_NODE& node) {
   const uint32_t count = node.BreadcrumbCount;
   const uint32_t last = node.pLastBreadcrumbValue != nullptr ? *node.pLastBreadcrumbValue : 0;
+  // A node without its command history has no operation to name: it gives
+  // no line, instead of the history being read through a null pointer.
   if (last >= count || node.pCommandHistory == nullptr) return std::nullopt;
   uint32_t draws = 0;
   for (uint32_t i = 0; i < last; ++i) {

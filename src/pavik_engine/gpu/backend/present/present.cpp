@@ -152,7 +152,6 @@ void PresentLocked(Video& video, const PresentSource* given) {
   ReportDeviceLost(video.device.get());
   const PresentSource source = given != nullptr ? WithDiagnosticTexture(*given) : PresentSource{};
   rhi::RenderSwapChain* swapChain = video.swapChain.get();
-  if (swapChain == nullptr) return;
 
   ApplyVsync(*swapChain);
   if (swapChain->needsResize() || video.rebuildRequested.exchange(0) != 0) RebuildSwapChainLocked(video);

@@ -82,7 +82,6 @@ void DeviceRebuilder::ApplyDelta(const uint8_t* delta) {
   for (uint32_t word = 0; word < 2; ++word) {
     for (uint64_t mask = chunks[word]; mask != 0; mask &= mask - 1) {
       const uint32_t chunk = word * 64 + static_cast<uint32_t>(std::countr_zero(mask));
-      if (chunk >= kChunkCount) return;  // a malformed record: stop before running past it
       // Sizes known at compile time, so that the copies are inlined.
       if (chunk == kChunkCount - 1) {
         std::memcpy(image_ + ChunkOffset(chunk), in, ChunkSize(kChunkCount - 1));

@@ -9,7 +9,6 @@
 #include "src/pavik_engine/gpu/backend/render_thread/render_queue.h"
 #include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
-#include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/frame_statistics.h"
 #include "src/pavik_engine/gpu/orvane_rect_timing/orvane_rect_timing.h"
 #include "xrt/video/latency.h"
@@ -199,7 +198,7 @@ void Video::FreeFrameSlotLocked(uint32_t slot) {
   if (DrawPathLink* link = ActiveDrawPathLink()) link->ReleaseStreamCacheFrame(slot);
   drawPath.cursors[slot].fill(0);
   GiveBackTextureSlotsLocked(slot);
-  uploadRings[slot].TrimIdleChunks(drune::pavik_gpu::UploadTrimFrames(300, 2));
+  uploadRings[slot].TrimIdleChunks();
 }
 
 }  // namespace pavik::gpu

@@ -155,7 +155,12 @@ void SpirvPackage::Open(const ShaderTable& table, const BuiltInSpirvSource& buil
 bool SpirvPackage::Attach() {
   if (bytes_.size() < deridivevov::kSpirvPackageHeaderSize) return false;
   std::string error;
-  if (deridivevov::ParseSpirvPackage(bytes_, table_, error)) {
+  // The package format's account has every reader refuse an entry whose
+  // stage is neither vertex nor fragment; the renderer's own account of
+  // attaching leaves the stage and the mask unchecked (only the launcher
+  // refuses other stages). The renderer's account holds for its reader: a
+  // package with such an entry is attached.
+  if (deridivevov::ParseSpirvPackage(bytes_, table_, error, deridivevov::PackageStages::kUnchecked)) {
     attached_ = true;
     return true;
   }

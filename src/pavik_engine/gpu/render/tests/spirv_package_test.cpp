@@ -61,6 +61,10 @@ std::vector<AttachCase> AttachCases() {
   std::vector<uint8_t> wrapping = PackageBytes({Packaged(1, module), Packaged(2, module)});
   Set32(wrapping, 32 + 8, 0xFFFFFFF0);
   cases.push_back({"wrapping frame offset", wrapping, false, ": entry 0 out of bounds or out of order"});
+  // The stage field is the launcher's to check, not the renderer's.
+  std::vector<uint8_t> computeStage = PackageBytes({Packaged(1, module), Packaged(2, module)});
+  Set32(computeStage, 32 + 20, 5);
+  cases.push_back({"an entry of another stage", computeStage, true, "SPIR-V package "});
   return cases;
 }
 

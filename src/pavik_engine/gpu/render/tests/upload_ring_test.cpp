@@ -2,6 +2,7 @@
 
 #include "fake_render_device.h"
 #include "src/pavik_engine/gpu/render/upload_ring/upload_ring.h"
+#include "xrt/base/cvar.h"
 #include "xrt/testkit/log_recorder.h"
 
 namespace pavik::gpu {
@@ -64,7 +65,7 @@ TEST_F(UploadRingTest, OversizedRequestGetsAChunkOfItsOwn) {
   ring_.Allocate(16, 16);
   EXPECT_EQ(ring_.chunks().size(), 3u) << "the full chunk is passed over";
   EXPECT_EQ(ring_.chunks()[2].size, kChunk);
-  ring_.TrimIdleChunks(300);
+  ring_.TrimIdleChunks();
   EXPECT_EQ(ring_.Allocate(kChunk, 16).offset, 0u);
   EXPECT_EQ(ring_.current(), 0u);
   EXPECT_EQ(ring_.Allocate(kChunk + 1, 16).buffer, ring_.chunks()[1].buffer.get()) << "later frames reuse it";
@@ -75,7 +76,7 @@ TEST_F(UploadRingTest, FullChunkMovesOnToTheNextReusingExistingOnes) {
   const UploadAllocation next = ring_.Allocate(200, 16);
   EXPECT_EQ(next.offset, 0u);
   EXPECT_EQ(ring_.chunks().size(), 2u);
-  ring_.TrimIdleChunks(300);
+  ring_.TrimIdleChunks();
   ring_.Allocate(kChunk - 100, 16);
   EXPECT_EQ(ring_.Allocate(200, 16).buffer, ring_.chunks()[1].buffer.get());
   EXPECT_EQ(ring_.chunks().size(), 2u);
@@ -110,19 +111,33 @@ TEST_F(UploadRingTest, TrimReleasesChunksIdleForAWholePeriod) {
   ring_.Allocate(kChunk, 16);
   ring_.Allocate(kChunk, 16);
   ASSERT_EQ(ring_.chunks().size(), 3u);
-  ring_.TrimIdleChunks(300);  // the heavy frame, reset 1 of the period
+  ring_.TrimIdleChunks();  // the heavy frame, reset 1 of the period
   for (int reset = 2; reset < 300; ++reset) {
     ring_.Allocate(64, 16);
-    ring_.TrimIdleChunks(300);
+    ring_.TrimIdleChunks();
   }
   EXPECT_EQ(ring_.chunks().size(), 3u);
-  ring_.TrimIdleChunks(300);  // reset 300: the heavy frame lies in this period
+  ring_.TrimIdleChunks();  // reset 300: the heavy frame lies in this period
   EXPECT_EQ(ring_.chunks().size(), 3u);
-  for (int reset = 1; reset < 300; ++reset) ring_.TrimIdleChunks(300);
+  for (int reset = 1; reset < 300; ++reset) ring_.TrimIdleChunks();
   EXPECT_EQ(ring_.chunks().size(), 3u);
-  ring_.TrimIdleChunks(300);
+  ring_.TrimIdleChunks();
   EXPECT_EQ(ring_.chunks().size(), 1u);
   EXPECT_EQ(ring_.Size(), kChunk);
+
+  // With the memory policy the period is half the upload trim frames: 5 of 10.
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_memory_policy", "true"));
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_upload_trim_frames", "10"));
+  ring_.Allocate(kChunk, 16);
+  ring_.Allocate(kChunk, 16);
+  ring_.Allocate(kChunk, 16);
+  ASSERT_EQ(ring_.chunks().size(), 3u);
+  for (int reset = 0; reset < 5; ++reset) ring_.TrimIdleChunks();
+  EXPECT_EQ(ring_.chunks().size(), 3u);
+  for (int reset = 0; reset < 5; ++reset) ring_.TrimIdleChunks();
+  EXPECT_EQ(ring_.chunks().size(), 1u);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_upload_trim_frames", "900"));
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_memory_policy", "false"));
 }
 
 TEST(UploadRingFailureTest, ChunksThatCannotBeMadeAreReported) {

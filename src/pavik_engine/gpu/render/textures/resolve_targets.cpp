@@ -315,6 +315,9 @@ void GenerateMipsLocked(TextureRecord& t, const MipRect& rect) {
     list->drawInstanced(3, 1, 0, 0);
     levels[made++] = level;
     sourceSlot = ScratchSamplingSlot(s);
+    // A level whose sampling view or slot could not be made ends the chain
+    // here: the next level would otherwise sample bindless slot -1, past the
+    // end of the texture table. The levels made so far are still copied.
     if (sourceSlot == kNoSlot) break;
   }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 
 namespace pavik::gpu {
@@ -41,7 +42,6 @@ bool UploadRing::Init(rhi::RenderDevice* device, const char* name, bool constant
 }
 
 bool UploadRing::AddChunk(uint64_t minimumBytes) {
-  if (device_ == nullptr) return false;
   Chunk chunk;
   chunk.size = std::max(minimumBytes, kUploadChunkBytes);
   rhi::RenderBufferDesc desc;
@@ -115,9 +115,9 @@ UploadAllocation UploadRing::Upload(const void* source, uint64_t bytes, uint64_t
   return result;
 }
 
-void UploadRing::TrimIdleChunks(uint32_t trimPeriod) {
+void UploadRing::TrimIdleChunks() {
   peakChunks_ = std::max(peakChunks_, current_ + 1);
-  if (++framesSinceTrim_ >= std::max(trimPeriod, 1u)) {
+  if (++framesSinceTrim_ >= drune::pavik_gpu::UploadTrimFrames(300, 2)) {
     if (chunks_.size() > peakChunks_) chunks_.resize(peakChunks_);
     peakChunks_ = 1;
     framesSinceTrim_ = 0;

@@ -55,8 +55,9 @@ class UploadRing {
   // Allocate, then copy from `source` when it is not null.
   UploadAllocation Upload(const void* source, uint64_t bytes, uint64_t alignment);
   // The slot retired: trim the chunks that a whole trim period of resets
-  // did not need (the tuning's upload trim frames), then reset.
-  void TrimIdleChunks(uint32_t trimPeriod);
+  // did not need (the tuning's upload trim frames, halved, 300 without the
+  // memory policy), then reset.
+  void TrimIdleChunks();
   uint64_t Size() const;
 
   const std::vector<Chunk>& chunks() const { return chunks_; }

@@ -33,6 +33,10 @@ TEST(BreadcrumbLineTest, ListsThatRanToTheirEndAreSkipped) {
   EXPECT_FALSE(BreadcrumbLine(Node("a", 1, &last, history)));
   const uint32_t zero = 0;
   EXPECT_FALSE(BreadcrumbLine(Node("a", 0, &zero, {})));
+  // Nor does a stopped list whose command history is missing.
+  D3D12_AUTO_BREADCRUMB_NODE withoutHistory = Node("a", 2, &zero, {});
+  withoutHistory.pCommandHistory = nullptr;
+  EXPECT_FALSE(BreadcrumbLine(withoutHistory));
 }
 
 TEST(BreadcrumbLineTest, ANodeWithoutItsLastValueStoppedAtTheStart) {
