@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "src/pavik_engine/gpu/backend/present/frame_capture.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/base/logging.h"
 
@@ -16,15 +17,14 @@ constexpr std::chrono::milliseconds kDelayStep{100};
 
 using xrt::CoreLog;
 
-void CaptureBody(const std::string& path, int32_t delay_s, const std::atomic<bool>& stop,
-                 const FrameSource& source) {
+void CaptureBody(const std::string& path, int32_t delay_s, const std::atomic<bool>& stop) {
   for (int64_t step = 0; step < int64_t{10} * delay_s && !stop.load(); ++step) {
     std::this_thread::sleep_for(kDelayStep);
   }
   if (stop.load()) return;
 
   CapturedFrame frame;
-  if (!source(frame, kFrameTimeoutMs)) {
+  if (!pavik::gpu::WaitForFrameCapture(frame, kFrameTimeoutMs)) {
     XRT_LOG_ERROR(CoreLog(), "Pavik capture: no frame within 2 s");
     return;
   }
@@ -64,19 +64,10 @@ bool WritePpm(const std::filesystem::path& path, const CapturedFrame& frame) {
   return !file.fail();
 }
 
-std::thread StartFrameCapture(std::string path, int32_t delay_s, std::atomic<bool>& stop,
-                              FrameSource source) {
+std::thread StartFrameCapture(std::string path, int32_t delay_s, std::atomic<bool>& stop) {
   if (path.empty()) return {};
-  if (!source) {
-    XRT_LOG_ERROR(CoreLog(),
-                  "Pavik capture: not available (the renderer offers no frame capture); {} is "
-                  "not written",
-                  path);
-    return {};
-  }
-  return std::thread([path = std::move(path), delay_s, &stop, source = std::move(source)] {
-    CaptureBody(path, delay_s, stop, source);
-  });
+  return std::thread(
+      [path = std::move(path), delay_s, &stop] { CaptureBody(path, delay_s, stop); });
 }
 
 }  // namespace orvane

@@ -14,7 +14,6 @@
 #include "src/main/renderer_choice.h"
 #include "src/main/shader_tool_modes.h"
 #include "src/main/title_exit.h"
-#include "src/pavik_engine/gpu/backend/present/frame_capture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/overlay/app_integration/app_integration.h"
 #include "src/pavik_engine/orvane_pavik_vblank/orvane_pavik_vblank.h"
@@ -54,8 +53,6 @@ ShaderTools AvailableShaderTools() {
   tools.hard_exit = [](int32_t exit_code) { pavik_tool::HardExit(exit_code); };
   return tools;
 }
-
-FrameSource PavikFrameSource() { return &pavik::gpu::WaitForFrameCapture; }
 
 }  // namespace
 
@@ -142,8 +139,7 @@ void OrvaneApp::OnPostSetup() {
 void OrvaneApp::StartPavikCapture() {
   const std::string& path = orvane_pavik_capture_path();
   if (path.empty()) return;
-  capture_thread_ =
-      StartFrameCapture(path, orvane_pavik_capture_after_s(), capture_stop_, PavikFrameSource());
+  capture_thread_ = StartFrameCapture(path, orvane_pavik_capture_after_s(), capture_stop_);
 }
 
 void OrvaneApp::OnPreLaunchModule() {

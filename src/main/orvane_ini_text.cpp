@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 
 namespace orvane {
@@ -131,9 +130,8 @@ std::optional<double> ParseDouble(std::string_view text) {
   const std::string trimmed = Trim(text);
   if (trimmed.empty()) return std::nullopt;
   char* end = nullptr;
-  errno = 0;
   const double value = std::strtod(trimmed.c_str(), &end);
-  if (end == trimmed.c_str() || errno == ERANGE || *end != '\0') return std::nullopt;
+  if (end == trimmed.c_str() || *end != '\0') return std::nullopt;
   return value;
 }
 

@@ -17,13 +17,7 @@ using xrt::CoreLog;
 
 int32_t RunStampMode(const std::string& folder_text, const ShaderTools& tools) {
   std::string error;
-  bool written = false;
-  if (tools.write_shader_stamp && tools.build_stamp_text) {
-    written = tools.write_shader_stamp(xrt::to_path(folder_text), error);
-  } else {
-    error = "the shader stamp writer is not available in this build";
-  }
-  if (written) {
+  if (tools.write_shader_stamp(xrt::to_path(folder_text), error)) {
     XRT_LOG_INFO(CoreLog(), "Shader stamp: wrote vulkan_spirv.stamp in {} ({})", folder_text,
                  tools.build_stamp_text());
     return 0;
@@ -41,12 +35,7 @@ int32_t RunTranslateMode(const StartupToolSettings& settings, const ShaderTools&
   XRT_LOG_INFO(CoreLog(), "Shader translate: {} (DeridIvevov built in)", settings.translate_folder);
 
   std::string error;
-  int32_t exit_code = kExitFailure;
-  if (tools.translate_shaders) {
-    exit_code = tools.translate_shaders(request, error);
-  } else {
-    error = "the shader translation tool is not available in this build";
-  }
+  const int32_t exit_code = tools.translate_shaders(request, error);
   if (!error.empty()) {
     XRT_LOG_ERROR(CoreLog(), "Shader translate FAILED: {}", error);
     std::fprintf(stderr, "Shader translate FAILED: %s\n", error.c_str());
@@ -79,7 +68,7 @@ void RunStartupToolModeAndExit(const StartupToolSettings& settings, const Shader
   const std::optional<int32_t> exit_code = RunStartupToolMode(settings, tools);
   if (!exit_code) return;
   const bool translated = settings.stamp_folder.empty();
-  if (translated && tools.hard_exit) {
+  if (translated) {
     xrt::FlushLogging();
     tools.hard_exit(*exit_code);
   }
@@ -91,12 +80,7 @@ std::optional<int32_t> RunShaderDumpMode(xrt::Runtime& runtime, std::string_view
   if (dump_folder.empty()) return std::nullopt;
   ShaderDumpStats stats;
   std::string error;
-  bool dumped = false;
-  if (tools.dump_shaders) {
-    dumped = tools.dump_shaders(runtime, xrt::to_path(dump_folder), stats, error);
-  } else {
-    error = "the shader dump tool is not available in this build";
-  }
+  const bool dumped = tools.dump_shaders(runtime, xrt::to_path(dump_folder), stats, error);
   if (dumped) {
     XRT_LOG_INFO(CoreLog(),
                  "Shader dump: {} unique shaders from {} occurrences ({} rejected) written to {}",

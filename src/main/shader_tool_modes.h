@@ -38,10 +38,10 @@ struct ShaderDumpStats {
   std::vector<std::string> notes;  // one remark per candidate or module
 };
 
-// The tools behind the modes: the shader tools' translation and dump, and
-// the launcher's stamp writer. Each leaves its error text empty on success
-// and fills it with a one-line reason on failure. A tool left empty is one
-// this build does not have: its mode fails with a "not available" reason.
+// The tools behind the modes: the shader tools' translation, dump and
+// immediate exit, and the launcher's stamp writer. Each leaves its error
+// text empty on success and fills it with a one-line reason on failure. The
+// program hands the modes every one of them.
 struct ShaderTools {
   // Returns the translation's exit code.
   std::function<int32_t(const ShaderTranslateRequest& request, std::string& error)>

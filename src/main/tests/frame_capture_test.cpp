@@ -8,6 +8,7 @@
 #include <string>
 
 #include "src/main/tests/temp_folder.h"
+#include "src/pavik_engine/gpu/backend/present/frame_capture.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/testkit/log_recorder.h"
 
@@ -81,11 +82,39 @@ TEST(WritePpmTest, FailsWhenTheFileCannotBeWrittenOrThePixelsAreShort) {
   EXPECT_FALSE(WritePpm(folder.path() / "pitch.ppm", Frame(4, 4, 8)));
 }
 
+// Stands in for the renderer's presentation: serves the capture thread's
+// request, once it is made, with `frame` (or with a failed read-back).
+class Presenter {
+ public:
+  Presenter(CapturedFrame frame, bool ok)
+      : thread_([this, frame = std::move(frame), ok]() mutable {
+          pavik::gpu::FrameCaptureQueue& captures = pavik::gpu::ProcessFrameCaptures();
+          while (!captures.Pending()) {
+            if (stop_.load()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          served_ = true;
+          captures.Serve(captures.Requests(), std::move(frame), ok);
+        }) {}
+  ~Presenter() { Served(); }
+  // Whether a request came and was served; stops waiting for one first.
+  bool Served() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return served_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  bool served_ = false;
+  std::thread thread_;
+};
+
 class FrameCaptureTest : public ::testing::Test {
  protected:
   // Runs a capture to its end.
-  void Capture(std::string path, int32_t delay_s, FrameSource source) {
-    std::thread thread = StartFrameCapture(std::move(path), delay_s, stop_, std::move(source));
+  void Capture(std::string path, int32_t delay_s) {
+    std::thread thread = StartFrameCapture(std::move(path), delay_s, stop_);
     ASSERT_TRUE(thread.joinable());
     thread.join();
   }
@@ -102,17 +131,13 @@ class FrameCaptureTest : public ::testing::Test {
   xrt::testkit::LogRecorder log_;
 };
 
-TEST_F(FrameCaptureTest, WritesThePresentedFrameAndSaysSo) {
+TEST_F(FrameCaptureTest, WritesTheFramePresentedNextAndSaysSo) {
   const std::string path = xrt::path_to_utf8(folder_.path() / "capture.ppm");
-  int32_t asked_timeout = 0;
-  Capture(path, 0, [&](CapturedFrame& frame, int32_t timeout_ms) {
-    asked_timeout = timeout_ms;
-    frame = Frame(1280, 720);
-    return true;
-  });
+  Presenter presenter(Frame(1280, 720), true);
+  Capture(path, 0);
 
-  EXPECT_EQ(asked_timeout, 2000);
-  EXPECT_EQ(std::filesystem::file_size(folder_.path() / "capture.ppm"), 16u + 2'764'800u);
+  EXPECT_TRUE(presenter.Served());
+  EXPECT_EQ(Read(folder_.path() / "capture.ppm"), Ppm(Frame(1280, 720)));
   EXPECT_EQ(CoreLines(),
             std::vector<std::string>{"Pavik capture: 1280x720 frame at 0 s written to " + path});
 }
@@ -133,38 +158,27 @@ TEST_F(FrameCaptureTest, FailuresWriteNoFileAndAreNotReportedAsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.Clear();
-    Capture(xrt::path_to_utf8(c.file), -5, [&](CapturedFrame& frame, int32_t) {
-      frame = Frame(8, 8);
-      return c.presented;
-    });
+    Presenter presenter(Frame(8, 8), c.presented);
+    Capture(xrt::path_to_utf8(c.file), -5);
+    EXPECT_TRUE(presenter.Served());
     EXPECT_FALSE(std::filesystem::exists(c.file));
     EXPECT_EQ(CoreLines(), std::vector<std::string>{c.line});
   }
 }
 
-TEST_F(FrameCaptureTest, NoPathOrNoRendererCaptureStartsNoThread) {
-  bool asked = false;
-  const FrameSource source = [&](CapturedFrame&, int32_t) { return asked = true; };
-  EXPECT_FALSE(StartFrameCapture("", 0, stop_, source).joinable());
+TEST_F(FrameCaptureTest, NoPathStartsNoThread) {
+  EXPECT_FALSE(StartFrameCapture("", 0, stop_).joinable());
   EXPECT_TRUE(CoreLines().empty());
-
-  const std::string path = xrt::path_to_utf8(folder_.path() / "capture.ppm");
-  EXPECT_FALSE(StartFrameCapture(path, 0, stop_, nullptr).joinable());
-  EXPECT_EQ(CoreLines(), std::vector<std::string>{"Pavik capture: not available (the renderer "
-                                                  "offers no frame capture); " +
-                                                  path + " is not written"});
-  EXPECT_FALSE(asked);
 }
 
 TEST_F(FrameCaptureTest, AStopDuringTheDelayEndsTheThreadWithoutACapture) {
-  bool asked = false;
+  Presenter presenter(Frame(8, 8), true);
   std::thread thread =
-      StartFrameCapture(xrt::path_to_utf8(folder_.path() / "capture.ppm"), 600, stop_,
-                        [&](CapturedFrame&, int32_t) { return asked = true; });
+      StartFrameCapture(xrt::path_to_utf8(folder_.path() / "capture.ppm"), 600, stop_);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   stop_ = true;
   thread.join();
-  EXPECT_FALSE(asked);
+  EXPECT_FALSE(presenter.Served());
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "capture.ppm"));
   EXPECT_TRUE(CoreLines().empty());
 }

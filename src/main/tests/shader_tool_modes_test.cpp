@@ -90,6 +90,11 @@ struct FakeTools {
       error = answer.error;
       return answer.ok;
     };
+    // As the shader tools' immediate exit ends a run.
+    tools.hard_exit = [](int32_t exit_code) {
+      std::fflush(nullptr);
+      std::_Exit(exit_code);
+    };
     return tools;
   }
 };
@@ -124,7 +129,6 @@ TEST_F(ShaderToolModesTest, StartupModesGiveTheirExitCodesAndLines) {
   struct Case {
     const char* name;
     StartupToolSettings settings;
-    bool available;  // false: the build has no such tool
     Answer answer;
     std::optional<int32_t> exit_code;
     std::vector<Line> lines;
@@ -137,43 +141,34 @@ TEST_F(ShaderToolModesTest, StartupModesGiveTheirExitCodesAndLines) {
                            "test; translator 7)"};
   const Line translating{info, "Shader translate: dump (DeridIvevov built in)"};
   const Case cases[] = {
-      {"no mode", {}, true, {}, std::nullopt, {}, ""},
-      {"stamp written", StampIn("pkg"), true, {}, 0, {stamp_written}, ""},
-      {"stamp not written", StampIn("pkg"), true, {false, 0, "no vulkan_spirv.bin to stamp"}, 1,
+      {"no mode", {}, {}, std::nullopt, {}, ""},
+      {"stamp written", StampIn("pkg"), {}, 0, {stamp_written}, ""},
+      {"stamp not written", StampIn("pkg"), {false, 0, "no vulkan_spirv.bin to stamp"}, 1,
        {{err, "Shader stamp FAILED: no vulkan_spirv.bin to stamp"}},
        "Shader stamp FAILED: no vulkan_spirv.bin to stamp\n"},
-      {"stamp wins over translation", both, true, {}, 0, {stamp_written}, ""},
-      {"no stamp writer", StampIn("pkg"), false, {}, 1,
-       {{err, "Shader stamp FAILED: the shader stamp writer is not available in this build"}},
-       "Shader stamp FAILED: the shader stamp writer is not available in this build\n"},
-      {"translated", Translate("dump"), true, {}, 0,
+      {"stamp wins over translation", both, {}, 0, {stamp_written}, ""},
+      {"translated", Translate("dump"), {}, 0,
        {translating, {info, "Shader translate: exit 0"}}, ""},
-      {"translation without its input", Translate("dump"), true,
+      {"translation without its input", Translate("dump"),
        {true, 2, "no shader dump folder: dump"}, 2,
        {translating, {err, "Shader translate FAILED: no shader dump folder: dump"},
         {info, "Shader translate: exit 2"}},
        "Shader translate FAILED: no shader dump folder: dump\n"},
       // The tool's exit code is the run's, whatever its text says.
-      {"translation reporting an error with exit 0", Translate("dump"), true,
+      {"translation reporting an error with exit 0", Translate("dump"),
        {true, 0, "3 shaders did not compile"}, 0,
        {translating, {err, "Shader translate FAILED: 3 shaders did not compile"},
         {info, "Shader translate: exit 0"}},
        "Shader translate FAILED: 3 shaders did not compile\n"},
-      {"translation failing without a text", Translate("dump"), true, {true, 3, ""}, 3,
+      {"translation failing without a text", Translate("dump"), {true, 3, ""}, 3,
        {translating, {info, "Shader translate: exit 3"}}, ""},
-      {"no translation tool", Translate("dump"), false, {}, 1,
-       {translating,
-        {err,
-         "Shader translate FAILED: the shader translation tool is not available in this build"},
-        {info, "Shader translate: exit 1"}},
-       "Shader translate FAILED: the shader translation tool is not available in this build\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.Clear();
     FakeTools fake;
     fake.answer = c.answer;
-    const ShaderTools tools = c.available ? fake.tools() : ShaderTools{};
+    const ShaderTools tools = fake.tools();
     ::testing::internal::CaptureStderr();
     const std::optional<int32_t> exit_code = RunStartupToolMode(c.settings, tools);
     const std::string standard_error = ::testing::internal::GetCapturedStderr();
@@ -232,7 +227,6 @@ TEST_F(ShaderToolModesTest, AChosenBackendIsKept) {
 TEST_F(ShaderToolModesTest, DumpModeGivesItsExitCodeAndLogsEveryNote) {
   struct Case {
     const char* name;
-    bool available;
     Answer answer;
     int32_t exit_code;
     std::vector<Line> lines;
@@ -240,14 +234,12 @@ TEST_F(ShaderToolModesTest, DumpModeGivesItsExitCodeAndLogsEveryNote) {
   const Line notes[] = {{info, "Shader dump: module sela_normal: 12 shaders"},
                         {info, "Shader dump: candidate at 0x1F00 rejected"}};
   const Case cases[] = {
-      {"dumped", true, {true, 0, ""}, 0,
+      {"dumped", {true, 0, ""}, 0,
        {{info,
          "Shader dump: 80 unique shaders from 120 occurrences (3 rejected) written to shaders"},
         notes[0], notes[1]}},
-      {"failed", true, {false, 0, "cannot create shaders"}, 2,
+      {"failed", {false, 0, "cannot create shaders"}, 2,
        {{err, "Shader dump FAILED: cannot create shaders"}, notes[0], notes[1]}},
-      {"no dump tool", false, {}, 2,
-       {{err, "Shader dump FAILED: the shader dump tool is not available in this build"}}},
   };
   testing::TempFolder folder;
   xrt::Runtime runtime(folder.path(), folder.path(), folder.path(), folder.path(), folder.path());
@@ -258,12 +250,9 @@ TEST_F(ShaderToolModesTest, DumpModeGivesItsExitCodeAndLogsEveryNote) {
     fake.answer = c.answer;
     fake.dump_stats = {120, 80, 3, {"module sela_normal: 12 shaders",
                                     "candidate at 0x1F00 rejected"}};
-    EXPECT_EQ(RunShaderDumpMode(runtime, "shaders", c.available ? fake.tools() : ShaderTools{}),
-              c.exit_code);
+    EXPECT_EQ(RunShaderDumpMode(runtime, "shaders", fake.tools()), c.exit_code);
     EXPECT_EQ(CoreLines(), c.lines);
-    if (c.available) {
-      EXPECT_EQ(fake.dumped_to, std::filesystem::path("shaders"));
-    }
+    EXPECT_EQ(fake.dumped_to, std::filesystem::path("shaders"));
   }
 
   FakeTools fake;

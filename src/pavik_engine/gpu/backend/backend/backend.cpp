@@ -22,6 +22,12 @@ XRT_DEFINE_SETTING(bool, pavik_vulkan_debug_layers, false, "Cogwork/Graphics",
                    xrt::cvar::FlagRegistrar::lifecycle(xrt::cvar::Lifecycle::kRestart))
 
 BackendChoice ChooseBackend(std::string_view setting, const BackendPlatform& platform) {
+  // Two accounts of the setting differ. The device's creation, as the
+  // shell describes what it uses of it, takes the Vulkan interface for the
+  // value "vulkan" and the Direct3D 12 one for every other value, "deko3d"
+  // included; the back-end decision's own account takes Direct3D 12 for
+  // exactly "d3d12" and Vulkan for any other text. The decision's own
+  // account holds: "deko3d" means Vulkan, as its help text says.
   if (setting != "d3d12") return {Backend::Vulkan, {}};
   if (!platform.d3d12Built) {
     return {Backend::Vulkan, "pavik_gpu_backend is d3d12, which this build does not have; drawing with Vulkan"};

@@ -20,6 +20,12 @@ struct VideoMemoryInfo {
 
 // True when the object exists and wraps a native object. An object of
 // neither native back end (a test double) counts as present when it exists.
+// Two accounts differ on what it is given: the shell's account of the
+// renderer has it take any render-interface object and test the frame's
+// fences, semaphores and command lists with it; the test's own account
+// takes a texture, a buffer or a device, and the device's creation tests
+// its fences, semaphores and command lists for null only. The test's own
+// account holds.
 bool IsNativeObjectPresent(const rhi::RenderTexture* texture);
 bool IsNativeObjectPresent(const rhi::RenderBuffer* buffer);
 bool IsNativeObjectPresent(const rhi::RenderDevice* device);
