@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace orvane {
@@ -126,12 +127,17 @@ std::optional<int32_t> ParseInt(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+// The file's description of a number asks only that strtod read the whole
+// text; the reader's own account also refuses a value strtod finds out of
+// range, and holds: "refresh_rate = 1e999" keeps the setting as it was
+// rather than being taken as the largest rate.
 std::optional<double> ParseDouble(std::string_view text) {
   const std::string trimmed = Trim(text);
   if (trimmed.empty()) return std::nullopt;
   char* end = nullptr;
+  errno = 0;
   const double value = std::strtod(trimmed.c_str(), &end);
-  if (end == trimmed.c_str() || *end != '\0') return std::nullopt;
+  if (end == trimmed.c_str() || errno == ERANGE || *end != '\0') return std::nullopt;
   return value;
 }
 

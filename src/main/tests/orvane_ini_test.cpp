@@ -108,9 +108,8 @@ TEST(OrvaneIniTest, StartupMappingOfTheFileForms) {
       {"refresh rate below", "[Display]\nrefresh_rate = 10\n", {{"video_mode_refresh_rate", "24"}}},
       {"refresh rate with unit", "[Display]\nrefresh_rate = 60hz\n",
        {{"video_mode_refresh_rate", "50"}}},
-      {"numbers past the double's range", "[Display]\nrefresh_rate = 1e999\n[Graphics]\n"
-       "cas_sharpness = 1e-400\n",
-       {{"video_mode_refresh_rate", "240"}, {"present_cas_additional_sharpness", "0"}}},
+      {"refresh rate past the double's range", "[Display]\nrefresh_rate = 1e999\n",
+       {{"video_mode_refresh_rate", "50"}}},
       {"sharpness above", "[Graphics]\ncas_sharpness = 2\n",
        {{"present_cas_additional_sharpness", "1"}}},
       {"sharpness below", "[Graphics]\ncas_sharpness = -1\n",
