@@ -39,8 +39,8 @@ int RunChildProcess(const ShaderPrepInput& input, const std::vector<std::string>
   const std::wstring folder = input.program_path.parent_path().wstring();
   if (!CreateProcessW(input.program_path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
                       nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-    message = "Windows would not start " + program_name + " (error " +
-              std::to_string(GetLastError()) +
+    const DWORD error = GetLastError();
+    message = "Windows would not start " + program_name + " (error " + std::to_string(error) +
               "). If your antivirus blocked it, allow this folder and try again.";
     return kChildCouldNotStart;
   }

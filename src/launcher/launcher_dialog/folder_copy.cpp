@@ -71,6 +71,10 @@ uint64_t CopyGameFolder(const fs::path& from, const fs::path& to,
         }
         return true;
       },
+      // A folder that cannot be listed is a problem, also when it is the
+      // source itself. Copying nothing and saying nothing would let the run
+      // report the game in place while, say, an unreadable media folder was
+      // never copied.
       [&](const fs::path& folder, const std::error_code& error) {
         problems.push_back(xrt::path_to_utf8(folder.lexically_relative(from)) +
                            ": cannot list the folder (" + error.message() + ")");

@@ -35,7 +35,8 @@ ReleaseAnswer FetchLatestRelease(const std::string& host, const std::string& ver
   WinHttpSetTimeouts(session, 10'000, 10'000, 15'000, 15'000);
   connection = WinHttpConnect(session, Wide(name).c_str(), port, 0);
   if (!connection) {
-    answer.failure = "cannot reach " + name + " (error " + Code(GetLastError()) + ")";
+    const DWORD error = GetLastError();
+    answer.failure = "cannot reach " + name + " (error " + Code(error) + ")";
   }
   if (answer.failure.empty()) {
     const std::wstring path = Wide(std::string("/repos/") + kReleaseOwner + "/" +

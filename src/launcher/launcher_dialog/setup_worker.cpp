@@ -97,8 +97,8 @@ bool ExtractDisc(Disc& disc, const fs::path& game_dir, SetupProgress& progress,
   return true;
 }
 
-// When the top of the game data folder lacks default.xex: the first one the
-// walk meets below it.
+// When the top of the game data folder lacks default.xex: the first regular
+// file of that name (a link to one counts) the walk meets below it.
 void PlaceTopDefaultXex(const fs::path& game_dir) {
   const fs::path top = game_dir / "default.xex";
   if (IsFileFollowingLinks(top)) return;
@@ -106,7 +106,9 @@ void PlaceTopDefaultXex(const fs::path& game_dir) {
   WalkFolder(
       game_dir,
       [&](const fs::path& path, WalkEntry kind) {
-        if (kind != WalkEntry::kFile || path.filename() != "default.xex") return true;
+        const bool file =
+            kind == WalkEntry::kFile || (kind == WalkEntry::kLink && IsFileFollowingLinks(path));
+        if (!file || path.filename() != "default.xex") return true;
         found = path;
         return false;
       },

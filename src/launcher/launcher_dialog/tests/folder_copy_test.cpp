@@ -115,6 +115,12 @@ TEST_F(FolderCopyTest, SourceLinksAreFollowedTargetLinksAreNot) {
                          {"media/secret/", ""}});
 }
 
+TEST_F(FolderCopyTest, ASourceThatCannotBeListedIsAProblem) {
+  EXPECT_EQ(CopyGameFolder(Path("media"), GameDir() / "media", {}, progress(), problems_), 0u);
+  ASSERT_EQ(problems_.size(), 1u);
+  EXPECT_TRUE(problems_[0].starts_with(".: cannot list the folder (")) << problems_[0];
+}
+
 TEST_F(FolderCopyTest, DlcInstallation) {
   Put("src/one/pack", DlcPackage("first"));
   Put("src/two/pack", DlcPackage("other"));    // the same name, another package

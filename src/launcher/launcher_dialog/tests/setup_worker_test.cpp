@@ -229,6 +229,15 @@ TEST_F(SetupWorkerTest, ADefaultXexBelowTheTopIsPlacedOnTop) {
   const SetupResult result = Run("none.iso");
   EXPECT_EQ(result.status, SetupStatus::failed);
   EXPECT_EQ(result.message, "default.xex was not found in the extracted files.");
+
+  // A link below the top that leads to a file is that file.
+  NewProgress();
+  Put("kept.xex", "KEPT");
+  if (!Link("assets/old/default.xex", Path("kept.xex"))) {
+    GTEST_SKIP() << "this host does not let the test make links";
+  }
+  EXPECT_EQ(Run("none.iso").status, SetupStatus::game_ready);
+  EXPECT_EQ(Get("assets/default.xex"), "KEPT");
 }
 
 TEST_F(SetupWorkerTest, TheGameDataFolderPickedAsTheSource) {
