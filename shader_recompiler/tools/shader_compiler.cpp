@@ -50,9 +50,7 @@ void CreateShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler) {
   compiler = CreateGlslangCompiler();
 }
 
-void ReleaseShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler) {
-  if (compiler) compiler.reset();
-}
+void ReleaseShaderCompiler(std::unique_ptr<ShaderCompiler>& compiler) { compiler.reset(); }
 
 std::vector<uint8_t> CompileShader(ShaderCompiler* compiler, std::string_view hlsl,
                                    bool pixel_shader, bool deko3d_variant) {
